@@ -1,0 +1,443 @@
+#include "app/TKavGameEngine.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/ScreenFade.h"
+#include "engine/core/KavLogEngine.h"
+#include "engine/core/KavRandom.h"
+#include "engine/core/KavStrings.h"
+#include "engine/render/PngWriter.h"
+#include "platform/Clock.h"
+#include "platform/KeyMap.h"
+#include "platform/Paths.h"
+#include "platform/Shell.h"
+#include "platform/SysInfo.h"
+
+namespace {
+
+kav::TKavLogEngine& Log() { return kav::LogEngine(); }
+
+const char* const kMemorySurface = "MemorySurface";
+
+// Runs one operation of the form; any exception becomes one error line in the log.
+template <typename F>
+void Guarded(const char* errorText, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log().AddError(std::string(errorText) + ": " + e.what());
+  } catch (...) {
+    Log().AddError(errorText);
+  }
+}
+
+std::string WithSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+}  // namespace
+
+TKavGameEngine::TKavGameEngine(TFormConfig config) : config_(std::move(config)) {}
+
+TKavGameEngine::~TKavGameEngine() { FormDestroy(); }
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+bool TKavGameEngine::AlredyRun() {
+  try {
+    return !instanceLock_.Acquire(config_.instanceName);
+  } catch (...) {
+    Log().AddError("TKavGameEngine.AlredyRun:boolean");
+    return false;
+  }
+}
+
+void TKavGameEngine::FindFolders() {
+  ExeDir = WithSlash(config_.exeDir.empty() ? platform::ExecutableDir() : config_.exeDir);
+  GameDir = platform::NormalizePath(ExeDir + "../GameFolder/");
+  CurrentPrefDir = config_.useUserDataFolder ? platform::UserDataFolder(MakerName, ProjectName, ExeDir) : ExeDir;
+}
+
+void TKavGameEngine::OpenLog() {
+  // The log file is opened before the parameters are read (they set its detail
+  // level), so that nothing read on the way is written to a stray log beside the
+  // executable.
+  kav::TLogFile* file = Log().AddLogFile(CurrentPrefDir + ProjectName + ".log");
+  if (file) Log().MainLog = file;
+  ReadGameParams(ExeDir + "GameParams.xml", GameParams);
+  int level = GameParams.DetalizationMode;
+  if (level < 1 || level > 3) {
+    Log().AddWarning("DetalizationMode " + kav::IntToStr(level) + " is outside 1..3; using 2");
+    level = 2;
+  }
+  if (file) file->Detalization = level;
+}
+
+bool TKavGameEngine::FormCreate() {
+  ProjectName = "Tavorin";
+  MakerName = "Quillory";
+  if (AlredyRun()) return false;  // silently: the running copy keeps the user folder
+  bool ok = false;
+  Guarded("TKavGameEngine.FormCreate", [&] {
+    FindFolders();
+    OpenLog();
+    Log().AddMessage("Start");
+    Log().AddHint("CurrentPrefDir=" + CurrentPrefDir);
+    Handlers.FillArrayOfAdressMetods(Methods);
+    WindowLeft = 100;
+    WindowTop = 100;
+    kav::RandSeed(config_.hooks.seed ? *config_.hooks.seed
+                                     : static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    CreateResources();
+    ok = window_ != nullptr;
+    if (ok) Log().AddHint("TKavGameEngine.FormCreate - Done");
+  });
+  created_ = true;
+  if (!ok) exitCode_ = 1;
+  return ok;
+}
+
+void TKavGameEngine::CreateResources() {
+  Surfaces = std::make_unique<kav::TKavSurfaceEngine>();
+  CreateMainSurfaces();
+  platform::WindowOptions options;
+  options.title = ProjectName;
+  options.left = WindowLeft;
+  options.top = WindowTop;
+  options.fullScreen = FullScreen;
+  std::string error;
+  window_ = config_.makeWindow ? config_.makeWindow() : platform::CreateSdlWindow(options, &error);
+  if (!window_) {
+    Log().AddError("TKavGameEngine.CreateResources - the window cannot be opened: " + error);
+    platform::ShowMessageBox(ProjectName, "The game window cannot be opened: " + error);
+  }
+}
+
+void TKavGameEngine::CreateMainSurfaces() {
+  Surfaces->CreateSurface(kMemorySurface, platform::kScreenWidth, platform::kScreenHeight, "", false, 0);
+  Surfaces->CreateSurface("BackGround", platform::kScreenWidth, platform::kScreenHeight, "", false, 0);
+}
+
+bool TKavGameEngine::InitPresentation() {
+  platform::Presenter& p = window_->GetPresenter();
+  if (Surfaces->InitDirectDraw(p, FullScreen, BitsPerPixel)) return true;
+  if (Surfaces->InitDirectDraw(p, FullScreen, 16)) return true;
+  Surfaces->DDrawRelease();
+  return false;
+}
+
+void TKavGameEngine::RunGame() {
+  Guarded("RunGame", [&] {
+    Started = true;
+    if (!InitPresentation()) {
+      Log().AddError(std::string("Error in init DirectX mode FullScreen=") + (FullScreen ? "True" : "False"));
+      Terminate(1);
+      return;
+    }
+    WM_DIRECTX_ACTIVATEProc();
+    if (!Surfaces->PresentationReady()) return;
+    RunStartTick = platform::TickCount();
+  });
+}
+
+void TKavGameEngine::Terminate(int exitCode) {
+  exitCode_ = exitCode;
+  closing_ = true;
+}
+
+// ---------------------------------------------------------------------------
+// Message loop
+
+int TKavGameEngine::Run() {
+  while (Pump()) {
+  }
+  FormDestroy();
+  return exitCode_;
+}
+
+bool TKavGameEngine::Pump() {
+  if (closing_ || !window_) return false;
+  platform::Event e;
+  if (IdleInstalled) {
+    while (!closing_ && window_->PollEvent(e)) HandleEvent(e);
+    if (!closing_ && IdleInstalled) AppIdle();
+  } else if (config_.hooks.exitAfterMs) {
+    // An automated run must end even while the window is inactive.
+    while (!closing_ && window_->PollEvent(e)) HandleEvent(e);
+    if (firstFrameTick_ == 0) firstFrameTick_ = platform::TickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } else if (window_->WaitEvent(e)) {
+    HandleEvent(e);
+  }
+  CheckExitHook();
+  return !closing_;
+}
+
+void TKavGameEngine::CheckExitHook() {
+  if (!config_.hooks.exitAfterMs || firstFrameTick_ == 0 || closing_) return;
+  if (platform::TickCount() - firstFrameTick_ >= *config_.hooks.exitAfterMs) {
+    FormClose();
+    closing_ = true;
+  }
+}
+
+void TKavGameEngine::HandleEvent(const platform::Event& e) {
+  using platform::EventKind;
+  switch (e.kind) {
+    case EventKind::Activate:
+      if (!Started) FormActivate(); else AppActivate();
+      return;
+    case EventKind::Deactivate: return AppDeactivate();
+    case EventKind::Private:
+      if (e.message == WM_DIRECTX_ACTIVATE) WM_DIRECTX_ACTIVATEProc();
+      else if (e.message == WM_DIRECTX_DE_ACTIVATE) WM_DIRECTX_DE_ACTIVATEProc();
+      return;
+    case EventKind::Close:
+      FormClose();
+      closing_ = true;
+      return;
+    case EventKind::Move:
+      if (!FullScreen) {
+        WindowLeft = e.x;
+        WindowTop = e.y;
+      }
+      return;
+    case EventKind::KeyDown: return HandleKeyDown(e);
+    case EventKind::KeyUp:
+    case EventKind::KeyPress: return;
+    default: return HandleMouse(e);
+  }
+}
+
+void TKavGameEngine::HandleKeyDown(const platform::Event& e) {
+  if (e.key == platform::vk::Return && (e.shift & platform::kAlt)) return ChangeWindowMode();
+  if (DebugMode == kDebugCode) {
+    if (e.key == platform::vk::F9) WriteInfoCurrentSurfacesInLog();
+    if (e.key == 'M') ShowDebugInfo = !ShowDebugInfo;
+  }
+  ExecMethod(THandlerKind::KeyDown);
+}
+
+void TKavGameEngine::HandleMouse(const platform::Event& e) {
+  using platform::EventKind;
+  MouseX = e.x;
+  MouseY = e.y;
+  switch (e.kind) {
+    case EventKind::MouseMove: return ExecMethod(THandlerKind::MouseMove);
+    case EventKind::MouseDown: return ExecMethod(THandlerKind::MouseDown);
+    case EventKind::MouseUp: return ExecMethod(THandlerKind::MouseUp);
+    case EventKind::MouseWheel: return ExecMethod(THandlerKind::MouseWheel);
+    case EventKind::DoubleClick: return ExecMethod(THandlerKind::FormDblClick);
+    default: return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Activation
+
+void TKavGameEngine::FormActivate() {
+  window_->PostMessage(WM_DIRECTX_ACTIVATE);
+  if (!Started) RunGame();
+  Log().AddHint("TKavGameEngine.FormActivate - Done");
+}
+
+void TKavGameEngine::AppActivate() {
+  window_->PostMessage(WM_DIRECTX_ACTIVATE);
+  Log().AddHint("TKavGameEngine.AppActivate - Done");
+}
+
+void TKavGameEngine::AppDeactivate() {
+  window_->PostMessage(WM_DIRECTX_DE_ACTIVATE);
+  Log().AddHint("TKavGameEngine.DeAppActivate - Done");
+}
+
+void TKavGameEngine::WM_DIRECTX_ACTIVATEProc() {
+  Guarded("TKavGameEngine.WM_DIRECTX_ACTIVATEProc", [&] {
+    const std::int64_t now = platform::TickCount();
+    // Activations come in bursts (focus, restore, our own re-posts); only the first of
+    // a burst counts.
+    if (!(now - LastDeactivateTick > 800 || now - LastActivateTick > 100)) return;
+    IdleInstalled = true;
+    const std::string top = Interface ? Interface->TopWindowName() : std::string();
+    if (top != "WGameMenu" && top != "WGameMenuBonus") Game.ReInitTimers(now);
+    if (FullScreen && !window_->IsVisible()) {
+      window_->Minimize();
+      window_->ShowNormal();
+      if (NeedShowCount == 0) window_->PostMessage(WM_DIRECTX_ACTIVATE);
+      ++NeedShowCount;
+      Log().AddHint("NeedShow = " + kav::IntToStr(NeedShowCount));
+    }
+    LastActivateTick = platform::TickCount();
+    Log().AddMessage("WM_DIRECTX_ACTIVATEProc");
+  });
+}
+
+void TKavGameEngine::WM_DIRECTX_DE_ACTIVATEProc() {
+  Guarded("TKavGameEngine.WM_DIRECTX_DE_ACTIVATEProc", [&] {
+    const std::int64_t now = platform::TickCount();
+    // A window manager may take the focus away right after it gave it.
+    if (!FullScreen && now - LastActivateTick < 500) return;
+    IdleInstalled = false;
+    Game.StopTimers(now);
+    if (Game.State == TGameState::GamePlay) {
+      if (const TFormMethod* menu = Methods.Find("WGame_BMenu_MouseUp")) (*menu)();
+    }
+    if (Sound) Sound->Pause();
+    window_->ShowSystemCursor(true);
+    // Full screen: minimise rather than hide, so the taskbar can bring the game back.
+    if (FullScreen) {
+      window_->Minimize();
+      NeedShowCount = 0;
+    }
+    LastDeactivateTick = now;
+    Log().AddMessage("WM_DIRECTX_DE_ACTIVATEProc");
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Window mode
+
+void TKavGameEngine::ChangeWindowAccordingDirectDrawMode() {
+  window_->SetFullScreen(FullScreen);
+  if (!FullScreen) window_->SetPosition(WindowLeft, WindowTop);
+  Log().AddHint("TKavGameEngine.ChangeWindowAccordingDirectDrawMode - Done");
+}
+
+void TKavGameEngine::ChangeWindowMode() {
+  Guarded("TKavGameEngine.ChangeWindowMode", [&] {
+    FullScreen = !FullScreen;
+    Surfaces->DDrawRelease();
+    ChangeWindowAccordingDirectDrawMode();
+    if (!InitPresentation()) return Terminate(1);
+    ExecMethod(THandlerKind::DoPostChangeWindowMode);
+    if (Game.State == TGameState::GamePlay) {
+      if (const TFormMethod* menu = Methods.Find("WGame_BMenu_MouseUp")) (*menu)();
+    }
+    window_->PostMessage(WM_DIRECTX_ACTIVATE);
+    Log().AddHint("TKavGameEngine.ChangeWindowMode - Done");
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Main loop
+
+void TKavGameEngine::AppIdle() {
+  try {
+    if (Sound) window_->IsActive() ? Sound->Resume() : Sound->Pause();
+    CursorOffsetX = CursorOffsetY = 0;
+    CursorPicture = "Cursor.png";
+    CurrentTick = platform::TickCount();
+    if (!Surfaces->PresentationReady()) return;
+    if (Game.RemovePersDeadline > 0 && Game.RemovePersDeadline < CurrentTick) Game.RemovePendingCustomer();
+    if (Game.State == TGameState::PlayDemo) {
+      ExecMethod(THandlerKind::TickTimer);
+      if (Interface) Interface->UpDateObjects(CurrentTick);
+    } else {
+      if (Interface) Interface->UpDateObjects(CurrentTick);
+      ExecMethod(THandlerKind::TickTimer);
+    }
+    DrawToMemorySurface(true);
+    ApplyScreenFade();
+    Timing.TickFPS(CurrentTick);
+    DrawDebugOverlay();
+    Surfaces->DDrawBackToPrimary(FullScreen);
+    if (Sound) Sound->TickMusicTimer(CurrentTick);
+    LastFrameTick = CurrentTick;
+    if (firstFrameTick_ == 0) firstFrameTick_ = CurrentTick;
+  } catch (...) {
+    Log().AddError("AppIdle");
+  }
+}
+
+void TKavGameEngine::DrawToMemorySurface(bool drawCursor) {
+  Guarded("TKavGameEngine.DrawToMemorySurface", [&] {
+    ExecMethod(THandlerKind::DrawMemorySurface);
+    if (!drawCursor) return window_->ShowSystemCursor(false);
+    if (Game.State != TGameState::GamePlay) {
+      CursorOffsetX = CursorOffsetY = 0;
+      CursorPicture = "Cursor.png";
+    }
+    const int x = MouseX + CursorOffsetX, y = MouseY + CursorOffsetY;
+    if (Game.DiscountCarried) {
+      CursorPicture = "CursorDrag.png";
+      Surfaces->Draw("Shop_Discount5%.png", kMemorySurface, x - 9, y);
+    }
+    // Until the cursor pictures are loaded the system cursor stays visible, so that
+    // the player always has a pointer.
+    const bool haveCursor = Surfaces->GetSurface(CursorPicture) != nullptr;
+    window_->ShowSystemCursor(!haveCursor);
+    if (haveCursor) Surfaces->Draw(CursorPicture, kMemorySurface, x, y, 255);
+  });
+}
+
+void TKavGameEngine::ApplyScreenFade() {
+  const FadeStep step = ScreenFadeStep(Game, CurrentTick);
+  if (!step.handOver) return;
+  if (step.blackOpacity > 0) {
+    // The whole frame, last row and column included.
+    const kav::TRect all{0, 0, platform::kScreenWidth, platform::kScreenHeight};
+    Surfaces->DrawRectangle(kMemorySurface, &all, 0x000000, static_cast<std::uint8_t>(step.blackOpacity));
+  }
+  Surfaces->DrawToDDrawBack(kMemorySurface);
+}
+
+void TKavGameEngine::DrawDebugOverlay() {
+  if (DebugMode != kDebugCode || !ShowDebugInfo) return;
+  const std::string mouse = "Mouse = (" + kav::IntToStr(MouseX) + ", " + kav::IntToStr(MouseY) + ")";
+  const std::string fps =
+      " FPS = " + kav::IntToStr(TKavTiming::FPS()) + " " + kav::FormatFixed(" 00.00", TKavTiming::AverageFPS());
+  Surfaces->OutTextToDDrawSurface(22, 20, mouse, 0xFFFFFF);
+  Surfaces->OutTextToDDrawSurface(20, 18, mouse, 0x000000);
+  Surfaces->OutTextToDDrawSurface(22, 50, fps, 0xFFFFFF);
+  Surfaces->OutTextToDDrawSurface(20, 48, fps, 0x000000);
+}
+
+void TKavGameEngine::WriteInfoCurrentSurfacesInLog() {
+  std::int64_t total = 0;
+  for (int i = 0; i < Surfaces->SurfaceCount(); ++i) {
+    const kav::TKavSurface& s = Surfaces->SurfaceAt(i);
+    const std::int64_t bytes = std::int64_t{s.Width} * s.Height * 6;
+    total += bytes;
+    Log().AddMessage("Surface " + s.Name + " " + kav::IntToStr(s.Width) + "x" + kav::IntToStr(s.Height) + " " +
+                     kav::IntToStr(bytes) + " bytes");
+  }
+  Log().AddMessage("Surfaces: " + kav::IntToStr(Surfaces->SurfaceCount()) + ", " + kav::IntToStr(total) + " bytes");
+}
+
+// ---------------------------------------------------------------------------
+// Shutdown
+
+void TKavGameEngine::FormClose() { Log().AddHint("TKavGameEngine.FormClose - Done"); }
+
+void TKavGameEngine::WriteSnapshot() {
+  if (config_.hooks.snapshotPath.empty()) return;
+  const kav::TKavSurface* s = Surfaces ? Surfaces->GetSurface(kMemorySurface) : nullptr;
+  if (!s) return;
+  std::string error;
+  if (!kav::WritePng(config_.hooks.snapshotPath, s->Width, s->Height, s->Pixels.data(), nullptr, &error))
+    Log().AddError("TKavGameEngine.WriteSnapshot (" + config_.hooks.snapshotPath + ") - " + error);
+}
+
+void TKavGameEngine::FormDestroy() {
+  if (destroyed_ || !created_) return;
+  destroyed_ = true;
+  Guarded(" TKavGameEngine.FormDestroy", [&] {
+    Log().AddMessage("EverageFPS " + kav::FormatFixed(" 00.00", TKavTiming::AverageFPS()));
+    IdleInstalled = false;
+    WriteSnapshot();
+    if (Surfaces) Surfaces->DDrawRelease();
+    DestroyResources();
+    window_.reset();
+  });
+}
+
+void TKavGameEngine::DestroyResources() {
+  Guarded("TKavGameEngine.DestroyResources", [&] {
+    Interface = nullptr;
+    Sound = nullptr;
+    Surfaces.reset();
+  });
+}

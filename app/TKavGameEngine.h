@@ -1,0 +1,130 @@
+#pragma once
+// The main form: owns every engine, starts the program, runs the idle-time main loop,
+// handles activation, window mode and the frame-level keys, and shuts down.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/FrameInterfaces.h"
+#include "app/GameParams.h"
+#include "app/HandlerTable.h"
+#include "app/TestHooks.h"
+#include "engine/core/KavTiming.h"
+#include "engine/render/KavSurfaceEngine.h"
+#include "game/TGame.h"
+#include "platform/SingleInstance.h"
+#include "platform/Window.h"
+
+struct TFormConfig {
+  std::string exeDir;                 // empty: the executable's folder
+  std::string instanceName = "Tavorin";
+  std::function<std::unique_ptr<platform::Window>()> makeWindow;  // empty: the SDL window
+  TTestHooks hooks;
+  bool useUserDataFolder = true;      // false: user files beside the executable
+};
+
+class TKavGameEngine {
+ public:
+  static constexpr int WM_DIRECTX_ACTIVATE = 1224;
+  static constexpr int WM_DIRECTX_DE_ACTIVATE = 1225;
+  static constexpr int kDebugCode = 913;
+
+  explicit TKavGameEngine(TFormConfig config);
+  ~TKavGameEngine();
+  TKavGameEngine(const TKavGameEngine&) = delete;
+  TKavGameEngine& operator=(const TKavGameEngine&) = delete;
+
+  // ---- Program flow
+  // False when the program must end at once (another instance runs, or the window
+  // cannot be created).
+  bool FormCreate();
+  // Message loop with the idle-time main loop; returns the process exit code.
+  int Run();
+  // One turn of the loop: pending events, then a frame when the loop is installed.
+  // Returns false once the form has closed.
+  bool Pump();
+  void FormClose();
+  void FormDestroy();
+  bool AlredyRun();
+
+  // ---- Events
+  void HandleEvent(const platform::Event& e);
+  void FormActivate();
+  void AppActivate();
+  void AppDeactivate();
+  void WM_DIRECTX_ACTIVATEProc();
+  void WM_DIRECTX_DE_ACTIVATEProc();
+  void RunGame();
+
+  // ---- Frame
+  void AppIdle();
+  void DrawToMemorySurface(bool drawCursor);
+  void ChangeWindowMode();
+  void ChangeWindowAccordingDirectDrawMode();
+  void ExecMethod(THandlerKind kind) { Handlers.Exec(kind, Game.State); }
+  void WriteInfoCurrentSurfacesInLog();
+
+  // ---- State
+  std::string ProjectName = "Tavorin";
+  std::string MakerName = "Quillory";
+  std::string ExeDir;
+  std::string GameDir;
+  std::string CurrentPrefDir;
+  TGameParams GameParams;
+  bool FullScreen = false;
+  int BitsPerPixel = 32;
+  int WindowLeft = 100, WindowTop = 100;
+  int DebugMode = 0;
+  int TestingMode = 0;
+  bool ShowDebugInfo = false;
+  std::int64_t CurrentTick = 0;
+  std::int64_t LastFrameTick = 0;
+  std::int64_t RunStartTick = 0;
+  bool Started = false;
+  std::int64_t LastActivateTick = 0;
+  std::int64_t LastDeactivateTick = 0;
+  int NeedShowCount = 1;
+  bool IdleInstalled = false;
+
+  // Cursor of this frame and the last mouse position (screen coordinates).
+  std::string CursorPicture = "Cursor.png";
+  int CursorOffsetX = 0, CursorOffsetY = 0;
+  int MouseX = 0, MouseY = 0;
+
+  TGame Game;
+  TKavTiming Timing;
+  std::unique_ptr<kav::TKavSurfaceEngine> Surfaces;
+  TMethodRegistry Methods;
+  THandlerTable Handlers;
+  IFrameInterface* Interface = nullptr;  // not owned
+  IFrameSound* Sound = nullptr;          // not owned
+
+  platform::Window* GetWindow() { return window_.get(); }
+  bool Closing() const { return closing_; }
+  int ExitCode() const { return exitCode_; }
+
+ private:
+  void FindFolders();
+  void OpenLog();
+  void CreateResources();
+  void CreateMainSurfaces();
+  void DestroyResources();
+  bool InitPresentation();
+  void Terminate(int exitCode);
+  void HandleKeyDown(const platform::Event& e);
+  void HandleMouse(const platform::Event& e);
+  void ApplyScreenFade();
+  void DrawDebugOverlay();
+  void CheckExitHook();
+  void WriteSnapshot();
+
+  TFormConfig config_;
+  platform::SingleInstanceLock instanceLock_;
+  std::unique_ptr<platform::Window> window_;
+  bool created_ = false;
+  bool closing_ = false;
+  bool destroyed_ = false;
+  int exitCode_ = 0;
+  std::int64_t firstFrameTick_ = 0;
+};

@@ -1,0 +1,27 @@
+#include "app/TestHooks.h"
+
+#include "engine/core/KavLogEngine.h"
+#include "engine/core/KavStrings.h"
+#include "platform/Shell.h"
+
+TTestHooks TTestHooks::FromEnvironment() {
+  TTestHooks h;
+  const std::string exitAfter = platform::GetEnv("TAVORIN_EXIT_AFTER_MS");
+  if (!exitAfter.empty()) {
+    const auto v = kav::ParseInt(kav::Trim(exitAfter));
+    if (v && *v >= 0)
+      h.exitAfterMs = *v;
+    else
+      kav::LogEngine().AddWarning("TAVORIN_EXIT_AFTER_MS=" + exitAfter + " is not a number of ms; ignored");
+  }
+  h.snapshotPath = platform::GetEnv("TAVORIN_SNAPSHOT");
+  const std::string seed = platform::GetEnv("TAVORIN_SEED");
+  if (!seed.empty()) {
+    const auto v = kav::ParseInt(kav::Trim(seed));
+    if (v)
+      h.seed = static_cast<std::uint32_t>(*v);
+    else
+      kav::LogEngine().AddWarning("TAVORIN_SEED=" + seed + " is not a number; ignored");
+  }
+  return h;
+}

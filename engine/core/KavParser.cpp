@@ -1,0 +1,730 @@
+#include "engine/core/KavParser.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <istream>
+#include <ostream>
+#include <utility>
+
+#include "engine/core/KavStrings.h"
+
+namespace kav {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// Deeper elements are written with this many tabs: indentation is whitespace the
+// reader trims, and without a cap a hostile, deeply nested tree would grow
+// quadratically when written.
+constexpr int kMaxIndent = 64;
+// Text shorter than this is written on the line of its tags.
+constexpr std::size_t kInlineTextLimit = 80;
+
+constexpr char kCommentError[] =
+    "[TKavXMLTag.MakeTypifiedLines] Comments started, but never ended!";
+constexpr char kHeadError[] = "[TKavXMLTag.MakeTypifiedLines] XML Head started, but never ended!";
+constexpr char kNameError[] =
+    "[TKavXMLTag.AddTagByString] Expected Attribute name but found nothing! Tag name: ";
+constexpr char kOpenQuoteError[] = "[TKavXMLTag.AddTagByString] Expected open";
+constexpr char kCloseQuoteError[] = "[TKavXMLTag.AddTagByString] Expected closed";
+constexpr char kQuoteErrorTail[] = "\" in Attribute value but found nothing! Tag name: ";
+constexpr char kEmptyDocumentError[] = "[TKavXMLTag.MakeTags] The document holds no tags and no text!";
+
+std::size_t Find(std::string_view s, char c, std::size_t from) {
+  if (from >= s.size()) return npos;
+  const void* hit = std::memchr(s.data() + from, c, s.size() - from);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - s.data()) : npos;
+}
+
+bool IsBlank(std::string_view s) { return Trim(s).empty(); }
+
+// ---- Entities and line breaks ------------------------------------------------------
+
+// Decoding in one pass gives what the five replacements in a row give: each pattern
+// starts with '&' and holds no other, so the only interplay is the '&' that "&amp;"
+// leaves behind, which may start an "&apos;" or "&quot;" with the text after it
+// ("&lt;" and "&gt;" were replaced before "&amp;" and stay).
+const char* AppendEntity(std::string& out, const char* p, const char* e) {
+  const std::string_view r(p, static_cast<std::size_t>(e - p));
+  if (r.starts_with("&lt;")) return out.push_back('<'), p + 4;
+  if (r.starts_with("&gt;")) return out.push_back('>'), p + 4;
+  if (r.starts_with("&amp;")) {
+    const std::string_view after = r.substr(5);
+    if (after.starts_with("apos;")) return out.push_back('\''), p + 10;
+    if (after.starts_with("quot;")) return out.push_back('"'), p + 10;
+    return out.push_back('&'), p + 5;
+  }
+  if (r.starts_with("&apos;")) return out.push_back('\''), p + 6;
+  if (r.starts_with("&quot;")) return out.push_back('"'), p + 6;
+  return out.push_back('&'), p + 1;
+}
+
+void AppendDecoded(std::string& out, std::string_view s) {
+  const char* p = s.data();
+  const char* const e = p + s.size();
+  while (p < e) {
+    const void* amp = std::memchr(p, '&', static_cast<std::size_t>(e - p));
+    const char* stop = amp ? static_cast<const char*>(amp) : e;
+    out.append(p, static_cast<std::size_t>(stop - p));
+    if (stop == e) break;
+    p = AppendEntity(out, stop, e);
+  }
+}
+
+void AppendEncoded(std::string& out, std::string_view s) {
+  for (const char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\'': out += "&apos;"; break;
+      case '"': out += "&quot;"; break;
+      default: out.push_back(c);
+    }
+  }
+}
+
+// How line breaks inside a token become spaces. Document text read from a file or
+// memory counts CR LF, a lone CR and a lone LF as one break each (the text is first
+// cut into lines and joined again with CR LF). Text already joined from Lines turns
+// only CR LF pairs into a space.
+enum class Breaks { AnyLineBreak, CrLfOnly };
+
+constexpr std::uint8_t kBreakByte = 1;  // tab, CR or LF
+constexpr std::uint8_t kAmpByte = 2;
+
+constexpr std::array<std::uint8_t, 256> MakeByteClasses() {
+  std::array<std::uint8_t, 256> t{};
+  t['\t'] = t['\r'] = t['\n'] = kBreakByte;
+  t['&'] = kAmpByte;
+  return t;
+}
+constexpr std::array<std::uint8_t, 256> kByteClass = MakeByteClasses();
+
+const char* AppendBreak(std::string& out, const char* p, const char* e, Breaks breaks) {
+  if (*p == '\r' && p + 1 < e && p[1] == '\n') return out.push_back(' '), p + 2;
+  const bool toSpace = *p == '\t' || breaks == Breaks::AnyLineBreak;
+  out.push_back(toSpace ? ' ' : *p);
+  return p + 1;
+}
+
+// Appends s with line breaks and tabs as spaces and, when `decode`, entities decoded.
+void AppendFlat(std::string& out, std::string_view s, Breaks breaks, bool decode) {
+  const std::uint8_t mask = decode ? (kBreakByte | kAmpByte) : kBreakByte;
+  const char* p = s.data();
+  const char* const e = p + s.size();
+  while (p < e) {
+    const char* run = p;
+    while (p < e && !(kByteClass[static_cast<unsigned char>(*p)] & mask)) ++p;
+    out.append(run, static_cast<std::size_t>(p - run));
+    if (p == e) break;
+    p = *p == '&' ? AppendEntity(out, p, e) : AppendBreak(out, p, e, breaks);
+  }
+}
+
+// ---- Start tags -----------------------------------------------------------------------
+
+std::string Quoted(std::string_view s) {
+  std::string r;
+  r.reserve(s.size() + 2);
+  r.push_back('"');
+  r.append(s);
+  r.push_back('"');
+  return r;
+}
+
+std::string QuoteError(const char* head, std::string_view tag, std::string_view attribute) {
+  return head + std::string(kQuoteErrorTail) + Quoted(tag) + ", Attribute name: " +
+         Quoted(attribute) + ".";
+}
+
+void SetError(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+}
+
+// Reads `name="value"` pairs from s starting at pos into tag.
+void ReadAttributes(TKavXMLTag& tag, std::string_view s, std::size_t pos, std::string* error) {
+  tag.Attributes.reserve(static_cast<std::size_t>(std::count(s.begin() + pos, s.end(), '=')));
+  do {
+    // Blanks after the last attribute (as in `<?xml version="1.0" ?>`) end the list.
+    if (IsBlank(s.substr(pos))) return;
+    const std::size_t eq = Find(s, '=', pos);
+    if (eq == npos) return SetError(error, kNameError + Quoted(tag.Name) + ".");
+    const std::string_view name = Trim(s.substr(pos, eq - pos));
+    const std::size_t open = Find(s, '"', eq);
+    if (open == npos) return SetError(error, QuoteError(kOpenQuoteError, tag.Name, name));
+    const std::size_t close = Find(s, '"', open + 1);
+    if (close == npos) return SetError(error, QuoteError(kCloseQuoteError, tag.Name, name));
+    auto& attribute = tag.Attributes.emplace_back(std::make_unique<TKavParserAttribute>());
+    attribute->Name.assign(name.data(), name.size());
+    AppendDecoded(attribute->Value, s.substr(open + 1, close - open - 1));
+    pos = close + 1;
+  } while (pos < s.size());
+}
+
+// ---- Copying ---------------------------------------------------------------------------
+
+void CopyAttributes(TKavXMLTag& to, const TKavXMLTag& from) {
+  to.Attributes.reserve(to.Attributes.size() + from.Attributes.size());
+  for (const auto& a : from.Attributes)
+    to.Attributes.push_back(std::make_unique<TKavParserAttribute>(a->Name, a->Value));
+}
+
+// Copies the children of `from`, with their whole subtrees, below `to`.
+void CopyChildren(TKavXMLTag& to, const TKavXMLTag& from) {
+  std::vector<std::pair<const TKavXMLTag*, TKavXMLTag*>> pending{{&from, &to}};
+  while (!pending.empty()) {
+    const auto [source, target] = pending.back();
+    pending.pop_back();
+    target->Tags.reserve(source->Tags.size());
+    for (const auto& child : source->Tags) {
+      TKavXMLTag* copy = target->AddTag(child->Name, child->Text);
+      CopyAttributes(*copy, *child);
+      pending.emplace_back(child.get(), copy);
+    }
+  }
+}
+
+// ---- Queries ---------------------------------------------------------------------------
+
+// Removes the first occurrence of `part` from s.
+void RemoveFirst(std::string& s, std::string_view part) {
+  const std::size_t at = s.find(part);
+  if (at != npos) s.erase(at, part.size());
+}
+
+// Splits a query into its name, "[index]" and "quoted" parts. Both enclosed parts
+// are read from the same text, then each is removed with its brackets or quotes.
+struct QueryParts {
+  std::string name;
+  std::string index;
+  std::string quoted;
+};
+
+QueryParts SplitQuery(std::string rest) {
+  QueryParts q;
+  const std::size_t openBracket = rest.find('[');
+  const std::size_t closeBracket = openBracket == npos ? npos : rest.find(']', openBracket + 1);
+  const std::size_t openQuote = rest.find('"');
+  const std::size_t closeQuote = openQuote == npos ? npos : rest.find('"', openQuote + 1);
+  if (closeBracket != npos) q.index = rest.substr(openBracket + 1, closeBracket - openBracket - 1);
+  if (closeQuote != npos) q.quoted = rest.substr(openQuote + 1, closeQuote - openQuote - 1);
+  if (closeBracket != npos) rest.erase(openBracket, closeBracket - openBracket + 1);
+  if (closeQuote != npos) RemoveFirst(rest, Quoted(q.quoted));
+  q.name = std::move(rest);
+  return q;
+}
+
+// The index range a query examines: one item for a valid index, else all of them.
+std::pair<std::size_t, std::size_t> QueryRange(const std::string& index, std::size_t count) {
+  const std::optional<std::int32_t> i = ParseInt(index);
+  if (i && *i >= 0 && static_cast<std::size_t>(*i) < count)
+    return {static_cast<std::size_t>(*i), static_cast<std::size_t>(*i) + 1};
+  return {0, count};
+}
+
+// ---- Serialising -------------------------------------------------------------------------
+
+void AppendPad(std::string& out, int indent) {
+  out.append(static_cast<std::size_t>(std::clamp(indent, 0, kMaxIndent)), '\t');
+}
+
+bool IsInline(const std::string& text) { return !text.empty() && text.size() < kInlineTextLimit; }
+
+void AppendAttributes(std::string& out, const TKavXMLTag& tag) {
+  for (const auto& a : tag.Attributes) {
+    out.push_back(' ');
+    out += a->Name;
+    out += "=\"";
+    AppendEncoded(out, a->Value);
+    out.push_back('"');
+  }
+}
+
+// Writes the start tag and the text. False when the element was written whole.
+bool OpenElement(std::string& out, const TKavXMLTag& tag, int indent) {
+  AppendPad(out, indent);
+  out.push_back('<');
+  out += tag.Name;
+  AppendAttributes(out, tag);
+  if (tag.Tags.empty() && tag.Text.empty()) {
+    out += " />\r\n";
+    return false;
+  }
+  out.push_back('>');
+  if (IsInline(tag.Text)) return AppendEncoded(out, tag.Text), true;
+  out += "\r\n";
+  if (tag.Text.empty()) return true;
+  AppendPad(out, indent);
+  AppendEncoded(out, tag.Text);
+  out += "\r\n";
+  return true;
+}
+
+void CloseElement(std::string& out, const TKavXMLTag& tag, int indent) {
+  if (!IsInline(tag.Text)) AppendPad(out, indent);
+  out += "</";
+  out += tag.Name;
+  out += ">\r\n";
+}
+
+// ---- Tokenising ----------------------------------------------------------------------------
+
+// Writes one typified line into `sink` (Buffer() / EndLine()).
+template <class Sink>
+void Emit(Sink& sink, char type, std::string_view content, Breaks breaks, bool decode) {
+  std::string& buffer = sink.Buffer();
+  buffer.push_back(type);
+  AppendFlat(buffer, content, breaks, decode);
+  sink.EndLine();
+}
+
+template <class Sink>
+void EmitText(Sink& sink, std::string_view raw, Breaks breaks) {
+  const std::string_view text = Trim(raw);
+  if (!text.empty()) Emit(sink, '0', text, breaks, true);
+}
+
+// `inner` is what stands between '<' and '>'.
+template <class Sink>
+void EmitTag(Sink& sink, std::string_view inner, Breaks breaks) {
+  if (inner.starts_with('/'))
+    Emit(sink, '1', inner.substr(1), breaks, false);
+  else if (inner.ends_with('/'))
+    Emit(sink, '2', Trim(inner.substr(0, inner.size() - 1)), breaks, false);
+  else
+    Emit(sink, '3', Trim(inner), breaks, false);
+}
+
+// Cuts `text` into typified lines. False, with `error` set, on an unterminated
+// comment or head.
+template <class Sink>
+bool Tokenize(std::string_view text, Breaks breaks, Sink& sink, std::string& error) {
+  std::size_t pos = 0;
+  bool noCloser = false;  // once no '>' follows the cursor, none ever will
+  while (pos < text.size()) {
+    const std::size_t lt = Find(text, '<', pos);
+    EmitText(sink, text.substr(pos, lt == npos ? npos : lt - pos), breaks);
+    if (lt == npos) break;
+    pos = lt;
+    const std::string_view rest = text.substr(pos);
+    if (rest.starts_with("<!--")) {
+      const std::size_t end = text.find("-->", pos + 4);
+      if (end == npos) return error = kCommentError, false;
+      pos = end + 3;
+    } else if (rest.starts_with("<?")) {
+      const std::size_t end = text.find("?>", pos + 2);
+      if (end == npos) return error = kHeadError, false;
+      Emit(sink, '4', text.substr(pos + 2, end - pos - 2), breaks, false);
+      pos = end + 2;
+    } else {
+      const std::size_t gt = noCloser ? npos : Find(text, '>', pos + 1);
+      noCloser = gt == npos;
+      if (gt != npos) EmitTag(sink, text.substr(pos + 1, gt - pos - 1), breaks);
+      pos = gt == npos ? pos + 1 : gt + 1;
+    }
+  }
+  return true;
+}
+
+// Applies typified lines, one at a time, to the tree below `root`.
+class TreeBuilder {
+ public:
+  TreeBuilder(TKavXMLTag& root, std::string& error) : root_(root), current_(&root), error_(error) {}
+
+  void Apply(std::string_view line) {
+    if (line.empty()) return;
+    const std::string_view content = line.substr(1);
+    switch (line[0]) {
+      case '4': ApplyHead(content); break;
+      case '3': current_ = current_->AddTagByString(content, &error_); break;
+      case '2': current_->AddTagByString(content, &error_); break;
+      case '1':
+        if (current_ != &root_) current_ = current_->Parent;  // a stray closing tag is ignored
+        break;
+      case '0': current_->SetText(content); break;
+      default: break;
+    }
+  }
+
+ private:
+  // The head renames the root and replaces its attributes; the elements built so far
+  // are dropped, so building continues at the root.
+  void ApplyHead(std::string_view content) {
+    TKavXMLTag scratch;
+    root_.Assign(*scratch.AddTagByString(content, &error_));
+    current_ = &root_;
+  }
+
+  TKavXMLTag& root_;
+  TKavXMLTag* current_;
+  std::string& error_;
+};
+
+// Collects typified lines into Lines and builds the tree from each at once.
+class FusedSink {
+ public:
+  FusedSink(TKavLineList& lines, TreeBuilder& builder) : lines_(lines), builder_(builder) {}
+  std::string& Buffer() { return lines_.Buffer(); }
+  void EndLine() {
+    lines_.EndLine();
+    builder_.Apply(lines_[lines_.size() - 1]);
+  }
+
+ private:
+  TKavLineList& lines_;
+  TreeBuilder& builder_;
+};
+
+bool ReadAll(std::istream& stream, std::string& out) {
+  char chunk[1 << 16];
+  while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0)
+    out.append(chunk, static_cast<std::size_t>(stream.gcount()));
+  return !stream.bad();
+}
+
+}  // namespace
+
+// ---- Text helpers -----------------------------------------------------------------------
+
+std::string DecodeXMLEntities(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  AppendDecoded(out, s);
+  return out;
+}
+
+std::string EncodeXMLEntities(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  AppendEncoded(out, s);
+  return out;
+}
+
+std::string LineBreaksToSpaces(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  AppendFlat(out, s, Breaks::CrLfOnly, false);
+  return out;
+}
+
+double StrToFloatZero(std::string_view s) { return ParseFloat(Trim(s)).value_or(0.0); }
+
+std::size_t PosFrom(std::string_view sub, std::string_view s, std::size_t start) {
+  if (sub.empty() || s.empty()) return 0;
+  const std::size_t at = s.find(sub, start == 0 ? 0 : start - 1);
+  return at == npos ? 0 : at + 1;
+}
+
+std::string TextBetween(std::string_view s, std::string_view open, std::string_view close,
+                        std::size_t start) {
+  const std::size_t o = PosFrom(open, s, start);
+  if (o == 0) return {};
+  const std::size_t from = o - 1 + open.size();
+  const std::size_t c = PosFrom(close, s, from + 1);
+  if (c == 0) return {};
+  return std::string(s.substr(from, c - 1 - from));
+}
+
+// ---- TKavXMLTag ---------------------------------------------------------------------------
+
+TKavXMLTag::~TKavXMLTag() { ClearTags(); }
+
+TKavXMLTag* TKavXMLTag::AddTag(std::string_view name, std::string_view text) {
+  TKavXMLTag* tag = Tags.emplace_back(std::make_unique<TKavXMLTag>(name, text)).get();
+  tag->Parent = this;
+  return tag;
+}
+
+TKavParserAttribute* TKavXMLTag::AddAttribute(std::string_view name, std::string_view value) {
+  return Attributes.emplace_back(std::make_unique<TKavParserAttribute>(name, value)).get();
+}
+
+TKavXMLTag* TKavXMLTag::AddTagByString(std::string_view s, std::string* error) {
+  TKavXMLTag* tag = AddTag({});
+  const std::size_t space = Find(s, ' ', 0);
+  tag->SetName(s.substr(0, space));
+  if (space != npos) ReadAttributes(*tag, s, space + 1, error);
+  return tag;
+}
+
+TKavXMLTag* TKavXMLTag::GetTag(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= Tags.size()) return nullptr;
+  return Tags[static_cast<std::size_t>(index)].get();
+}
+
+TKavParserAttribute* TKavXMLTag::GetAttribute(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= Attributes.size()) return nullptr;
+  return Attributes[static_cast<std::size_t>(index)].get();
+}
+
+TKavXMLTag* TKavXMLTag::GetTagByName(std::string_view name) const {
+  for (const auto& t : Tags)
+    if (t->Name == name) return t.get();
+  return nullptr;
+}
+
+TKavParserAttribute* TKavXMLTag::GetAttributeByName(std::string_view name) const {
+  for (const auto& a : Attributes)
+    if (a->Name == name) return a.get();
+  return nullptr;
+}
+
+TKavXMLTag* TKavXMLTag::FindTag(std::string_view name) const {
+  // Pre-order walk with an explicit stack: each frame is an element and the index of
+  // its next child to visit.
+  std::vector<std::pair<const TKavXMLTag*, std::size_t>> stack{{this, 0}};
+  while (!stack.empty()) {
+    auto& [tag, next] = stack.back();
+    if (next == tag->Tags.size()) {
+      stack.pop_back();
+      continue;
+    }
+    TKavXMLTag* child = tag->Tags[next++].get();
+    if (child->Name == name) return child;
+    if (!child->Tags.empty()) stack.emplace_back(child, 0);
+  }
+  return nullptr;
+}
+
+TKavXMLTag* TKavXMLTag::LastTag() const { return Tags.empty() ? nullptr : Tags.back().get(); }
+
+TKavXMLTag* TKavXMLTag::GetTagByQuery(std::string_view query) const {
+  std::string rest(query);
+  std::string attributeQuery;
+  const std::size_t open = rest.find('(');
+  const std::size_t close = open == npos ? npos : rest.find(')', open + 1);
+  if (close != npos) {
+    attributeQuery = rest.substr(open + 1, close - open - 1);
+    rest.erase(open, close - open + 1);
+  }
+  const QueryParts q = SplitQuery(std::move(rest));
+  const auto [from, to] = QueryRange(q.index, Tags.size());
+  for (std::size_t i = from; i < to; ++i) {
+    const TKavXMLTag& t = *Tags[i];
+    if (!q.name.empty() && t.Name != q.name) continue;
+    if (!q.quoted.empty() && t.Text != q.quoted) continue;
+    if (!attributeQuery.empty() && !t.GetAttributeByQuery(attributeQuery)) continue;
+    return Tags[i].get();
+  }
+  return nullptr;
+}
+
+TKavParserAttribute* TKavXMLTag::GetAttributeByQuery(std::string_view query) const {
+  const QueryParts q = SplitQuery(std::string(query));
+  const auto [from, to] = QueryRange(q.index, Attributes.size());
+  for (std::size_t i = from; i < to; ++i) {
+    const TKavParserAttribute& a = *Attributes[i];
+    if (!q.name.empty() && a.Name != q.name) continue;
+    if (!q.quoted.empty() && a.Value != q.quoted) continue;
+    return Attributes[i].get();
+  }
+  return nullptr;
+}
+
+void TKavXMLTag::DeleteTag(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= Tags.size()) return;
+  // Detach first so that the element is gone from the list while its subtree is freed.
+  std::unique_ptr<TKavXMLTag> doomed = std::move(Tags[static_cast<std::size_t>(index)]);
+  Tags.erase(Tags.begin() + index);
+}
+
+void TKavXMLTag::DeleteAttribute(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= Attributes.size()) return;
+  Attributes.erase(Attributes.begin() + index);
+}
+
+void TKavXMLTag::DeleteTagByName(std::string_view name) {
+  const auto it = std::find_if(Tags.begin(), Tags.end(), [&](const auto& t) { return t->Name == name; });
+  if (it != Tags.end()) DeleteTag(static_cast<int>(it - Tags.begin()));
+}
+
+void TKavXMLTag::DeleteAttributeByName(std::string_view name) {
+  const auto it = std::find_if(Attributes.begin(), Attributes.end(),
+                               [&](const auto& a) { return a->Name == name; });
+  if (it != Attributes.end()) Attributes.erase(it);
+}
+
+void TKavXMLTag::ClearTags() {
+  if (Tags.empty()) return;
+  // Frees the subtree without recursion, so that any depth of nesting is safe: each
+  // element hands its children over before it is freed childless.
+  std::vector<std::unique_ptr<TKavXMLTag>> doomed = std::move(Tags);
+  Tags.clear();
+  while (!doomed.empty()) {
+    std::unique_ptr<TKavXMLTag> tag = std::move(doomed.back());
+    doomed.pop_back();
+    for (auto& child : tag->Tags) doomed.push_back(std::move(child));
+    tag->Tags.clear();
+  }
+}
+
+void TKavXMLTag::ClearAttributes() { Attributes.clear(); }
+
+void TKavXMLTag::Assign(const TKavXMLTag& source) {
+  if (&source == this) return;
+  // Copy first, then replace: source may lie inside this subtree (clearing would free
+  // it) or this inside source's.
+  TKavXMLTag copy(source.Name, source.Text);
+  CopyAttributes(copy, source);
+  CopyChildren(copy, source);
+  ClearAttributes();
+  ClearTags();
+  Name = std::move(copy.Name);
+  Text = std::move(copy.Text);
+  Attributes = std::move(copy.Attributes);
+  Tags = std::move(copy.Tags);
+  copy.Tags.clear();
+  for (auto& t : Tags) t->Parent = this;
+}
+
+std::string TKavXMLTag::GetXMLString(int indent) const {
+  std::string out;
+  AppendXMLString(out, indent);
+  return out;
+}
+
+void TKavXMLTag::AppendXMLString(std::string& out, int indent) const {
+  struct Frame {
+    const TKavXMLTag* tag;
+    std::size_t next;
+    int indent;
+  };
+  if (!OpenElement(out, *this, indent)) return;
+  std::vector<Frame> stack{{this, 0, indent}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.tag->Tags.size()) {
+      CloseElement(out, *top.tag, top.indent);
+      stack.pop_back();
+      continue;
+    }
+    const TKavXMLTag* child = top.tag->Tags[top.next++].get();
+    const int childIndent = top.indent < kMaxIndent ? top.indent + 1 : top.indent;
+    if (OpenElement(out, *child, childIndent)) stack.push_back({child, 0, childIndent});
+  }
+}
+
+// ---- TKavLineList -------------------------------------------------------------------------
+
+void TKavLineList::SetText(std::string_view text) {
+  clear();
+  text_.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t br = text.find_first_of("\r\n", pos);
+    push_back(text.substr(pos, br == npos ? npos : br - pos));
+    if (br == npos) break;
+    pos = br + (text[br] == '\r' && br + 1 < text.size() && text[br + 1] == '\n' ? 2 : 1);
+  }
+}
+
+std::string TKavLineList::Join(std::string_view separator) const {
+  std::string out;
+  out.reserve(text_.size() + ends_.size() * separator.size());
+  for (std::size_t i = 0; i < ends_.size(); ++i) {
+    if (i) out += separator;
+    out += (*this)[i];
+  }
+  return out;
+}
+
+// ---- TKavParser ---------------------------------------------------------------------------
+
+bool TKavParser::LoadFromFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string text;
+  if (!file || !ReadAll(file, text)) {
+    LastError = "[TKavParser.LoadFromFile] Can't read the file " + Quoted(path) + ".";
+    return false;
+  }
+  return LoadFromString(text);
+}
+
+bool TKavParser::LoadFromStream(std::istream& stream) {
+  std::string text;
+  if (!stream || !ReadAll(stream, text)) {
+    LastError = "[TKavParser.LoadFromStream] Can't read the stream.";
+    return false;
+  }
+  return LoadFromString(text);
+}
+
+bool TKavParser::LoadFromMemory(const char* data, std::size_t size) {
+  const std::string_view text(data, data ? size : 0);
+  LastError.clear();
+  // A load replaces the whole document, whatever the parser held before.
+  SetName("root");
+  Text.clear();
+  ClearAttributes();
+  ClearTags();
+  Lines.clear();
+  Lines.Reserve(text.size() + text.size() / 8 + 16, text.size() / 32 + 16);
+  TreeBuilder builder(*this, LastError);
+  FusedSink sink(Lines, builder);
+  if (!Tokenize(text, Breaks::AnyLineBreak, sink, LastError)) {
+    ClearAttributes();
+    ClearTags();
+    Lines.SetText(text);
+    return false;
+  }
+  if (!Lines.empty()) return true;
+  LastError = kEmptyDocumentError;
+  return false;
+}
+
+bool TKavParser::SaveToFile(const std::string& path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (file && SaveToStream(file) && (file.close(), !file.fail())) return true;
+  LastError = "[TKavParser.SaveToFile] Can't write the file " + Quoted(path) + ".";
+  return false;
+}
+
+bool TKavParser::SaveToStream(std::ostream& stream) {
+  MakeLines();
+  std::string text = Lines.Join("\r\n");
+  if (!Lines.empty()) text += "\r\n";
+  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return static_cast<bool>(stream);
+}
+
+bool TKavParser::MakeTypifiedLines() {
+  LastError.clear();
+  const std::string text = Lines.Join("\r\n");
+  TKavLineList typified;
+  typified.Reserve(text.size() + 16, text.size() / 32 + 16);
+  if (!Tokenize(text, Breaks::CrLfOnly, typified, LastError)) return false;
+  Lines.swap(typified);
+  return true;
+}
+
+bool TKavParser::MakeTags() {
+  LastError.clear();
+  ClearAttributes();
+  ClearTags();
+  if (Lines.empty()) {
+    LastError = kEmptyDocumentError;
+    return false;
+  }
+  TreeBuilder builder(*this, LastError);
+  for (const std::string_view line : Lines) builder.Apply(line);
+  return true;
+}
+
+void TKavParser::MakeLines() {
+  std::string text;
+  if (Name == "xml") {
+    text += "<?xml";
+    AppendAttributes(text, *this);
+    text += "?>\r\n";
+  }
+  for (const auto& tag : Tags) tag->AppendXMLString(text, 0);
+  Lines.SetText(text);
+}
+
+}  // namespace kav

@@ -1,0 +1,25 @@
+#include "platform/Shell.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Window.h"
+
+namespace platform {
+
+std::string GetEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+void ShowMessageBox(const std::string& title, const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+  if (!GetEnv("TAVORIN_NO_MESSAGE_BOX").empty() || HeadlessVideo()) return;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
+}
+
+bool OpenUrl(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+// Desktop services: a message box and opening a web address.
+#include <string>
+
+namespace platform {
+
+// Shows a modal message box and always writes the text to standard error too.
+// Suppressed (standard error only) when TAVORIN_NO_MESSAGE_BOX is set or the video
+// driver is headless: a box nobody can click would block a test run.
+void ShowMessageBox(const std::string& title, const std::string& text);
+
+// Opens the address in the user's browser; false when that failed.
+bool OpenUrl(const std::string& url);
+
+// Value of an environment variable, or an empty string.
+std::string GetEnv(const char* name);
+
+}  // namespace platform
