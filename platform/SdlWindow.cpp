@@ -10,6 +10,9 @@
 
 namespace platform {
 
+// The id of the last window created, for the test hooks in SdlTestSupport.cpp.
+Uint32 g_lastSdlWindowId = 0;
+
 namespace {
 
 unsigned ShiftState(Uint16 mod) {
@@ -271,6 +274,7 @@ std::unique_ptr<Window> CreateSdlWindow(const WindowOptions& options, std::strin
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
+  g_lastSdlWindowId = SDL_GetWindowID(w);
   const bool vsync = options.vsync && !HeadlessVideo();
   return std::make_unique<SdlWindow>(w, userEvent, vsync);
 }

@@ -14,6 +14,13 @@ std::string GetEnv(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
+void SetEnv(const char* name, const std::string& value) {
+  if (value.empty())
+    unsetenv(name);
+  else
+    setenv(name, value.c_str(), 1);
+}
+
 void ShowMessageBox(const std::string& title, const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
   if (!GetEnv("TAVORIN_NO_MESSAGE_BOX").empty() || HeadlessVideo()) return;

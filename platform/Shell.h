@@ -14,5 +14,7 @@ bool OpenUrl(const std::string& url);
 
 // Value of an environment variable, or an empty string.
 std::string GetEnv(const char* name);
+// Sets an environment variable; an empty value removes it.
+void SetEnv(const char* name, const std::string& value);
 
 }  // namespace platform

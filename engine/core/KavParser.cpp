@@ -658,24 +658,26 @@ bool TKavParser::LoadFromStream(std::istream& stream) {
 bool TKavParser::LoadFromMemory(const char* data, std::size_t size) {
   const std::string_view text(data, data ? size : 0);
   LastError.clear();
-  // A load replaces the whole document, whatever the parser held before.
-  SetName("root");
-  Text.clear();
-  ClearAttributes();
-  ClearTags();
+  ResetRoot();  // a load replaces the whole document, whatever the parser held before
   Lines.clear();
   Lines.Reserve(text.size() + text.size() / 8 + 16, text.size() / 32 + 16);
   TreeBuilder builder(*this, LastError);
   FusedSink sink(Lines, builder);
   if (!Tokenize(text, Breaks::AnyLineBreak, sink, LastError)) {
-    ClearAttributes();
-    ClearTags();
+    ResetRoot();  // what was built before the fault is dropped
     Lines.SetText(text);
     return false;
   }
   if (!Lines.empty()) return true;
   LastError = kEmptyDocumentError;
   return false;
+}
+
+void TKavParser::ResetRoot() {
+  SetName("root");
+  Text.clear();
+  ClearAttributes();
+  ClearTags();
 }
 
 bool TKavParser::SaveToFile(const std::string& path) {

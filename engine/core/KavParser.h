@@ -16,6 +16,7 @@
 // every lookup returns nullptr when nothing matches.
 #include <cstddef>
 #include <iosfwd>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,17 +107,21 @@ class TKavLineList {
  public:
   class const_iterator {
    public:
+    using iterator_category = std::forward_iterator_tag;
     using value_type = std::string_view;
     using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+    const_iterator() = default;
     const_iterator(const TKavLineList* list, std::size_t i) : list_(list), i_(i) {}
     std::string_view operator*() const { return (*list_)[i_]; }
     const_iterator& operator++() { ++i_; return *this; }
+    const_iterator operator++(int) { const_iterator old = *this; ++i_; return old; }
     bool operator==(const const_iterator& o) const { return i_ == o.i_; }
-    bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
 
    private:
-    const TKavLineList* list_;
-    std::size_t i_;
+    const TKavLineList* list_ = nullptr;
+    std::size_t i_ = 0;
   };
 
   std::size_t size() const { return ends_.size(); }
@@ -179,6 +184,9 @@ class TKavParser : public TKavXMLTag {
 
   TKavLineList Lines;
   std::string LastError;  // the last fault met by the last load; empty when none
+
+ private:
+  void ResetRoot();  // the state of a new parser, Lines aside
 };
 
 }  // namespace kav

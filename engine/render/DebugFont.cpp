@@ -176,12 +176,16 @@ void DrawDebugText(RgbView dst, int x, int y, std::string_view text, std::uint32
   if (y >= dst.height || y + glyphHeight <= 0) return;
   const Rgb c = SplitColor(color);
   const std::int64_t advance = std::int64_t{DebugFontMetrics::kAdvance} * scale;
+  // The bold copy reaches one pixel further right than the glyph's own cells.
+  const std::int64_t reach = std::int64_t{DebugFontMetrics::kGlyphWidth} * scale + (bold ? 1 : 0);
   std::int64_t left = x;
   for (char ch : text) {
     if (left >= dst.width) break;  // this glyph and all after it lie right of the image
-    const Glyph& glyph = GlyphFor(ch);
-    DrawGlyph(dst, left, y, glyph, scale, c);
-    if (bold) DrawGlyph(dst, left + 1, y, glyph, scale, c);
+    if (left + reach > 0) {
+      const Glyph& glyph = GlyphFor(ch);
+      DrawGlyph(dst, left, y, glyph, scale, c);
+      if (bold) DrawGlyph(dst, left + 1, y, glyph, scale, c);
+    }
     left += advance;
   }
 }
