@@ -10,6 +10,8 @@ class IFrameInterface {
   virtual ~IFrameInterface() = default;
   virtual void UpDateObjects(std::int64_t now) = 0;
   virtual std::string TopWindowName() const = 0;
+  // Applies a language (modificator) file to the loaded windows.
+  virtual void LoadModificator(const std::string& path) = 0;
 };
 
 // The sound engine as the main loop sees it.

@@ -215,6 +215,7 @@ void TKavGameEngine::HandleEvent(const platform::Event& e) {
 void TKavGameEngine::HandleKeyDown(const platform::Event& e) {
   if (e.key == platform::vk::Return && (e.shift & platform::kAlt)) return ChangeWindowMode();
   if (DebugMode == kDebugCode) {
+    if (e.key == platform::vk::F5) ReloadLanguageFile();
     if (e.key == platform::vk::F9) WriteInfoCurrentSurfacesInLog();
     if (e.key == 'M') ShowDebugInfo = !ShowDebugInfo;
   }
@@ -393,6 +394,11 @@ void TKavGameEngine::DrawDebugOverlay() {
   Surfaces->OutTextToDDrawSurface(20, 18, mouse, 0x000000);
   Surfaces->OutTextToDDrawSurface(22, 50, fps, 0xFFFFFF);
   Surfaces->OutTextToDDrawSurface(20, 48, fps, 0x000000);
+}
+
+void TKavGameEngine::ReloadLanguageFile() {
+  const std::string path = platform::ResolvePath(ExeDir + "lng/enu_10.lng");
+  if (Interface && platform::FileExists(path)) Interface->LoadModificator(path);
 }
 
 void TKavGameEngine::WriteInfoCurrentSurfacesInLog() {

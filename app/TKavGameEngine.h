@@ -64,6 +64,8 @@ class TKavGameEngine {
   void ChangeWindowAccordingDirectDrawMode();
   void ExecMethod(THandlerKind kind) { Handlers.Exec(kind, Game.State); }
   void WriteInfoCurrentSurfacesInLog();
+  // Debug key F5: the English language file applied again, for editing texts live.
+  void ReloadLanguageFile();
 
   // ---- State
   std::string ProjectName = "Tavorin";

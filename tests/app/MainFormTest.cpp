@@ -259,6 +259,7 @@ struct RecordingInterface final : IFrameInterface {
   explicit RecordingInterface(std::vector<std::string>& l) : log(l) {}
   void UpDateObjects(std::int64_t) override { log.push_back("interface"); }
   std::string TopWindowName() const override { return top; }
+  void LoadModificator(const std::string& path) override { log.push_back("modificator " + path); }
   std::vector<std::string>& log;
   std::string top;
 };
@@ -341,6 +342,25 @@ TEST_F(MainFormTest, DebugKeysOnlyWithTheDebugCode) {
   window_->Push(EventKind::KeyDown, 120);  // F9: surface report
   form_->Pump();
   EXPECT_NE(LogText().find("Surface MemorySurface 800x600 2880000 bytes"), std::string::npos);
+
+  // F5 applies the English language file again, when there is one.
+  std::vector<std::string> calls;
+  RecordingInterface ui(calls);
+  form_->Interface = &ui;
+  window_->Push(EventKind::KeyDown, 116);
+  form_->Pump();
+  fs::create_directories(root_ / "bin" / "lng");
+  std::ofstream(root_ / "bin" / "lng" / "ENU_10.lng") << "<KavInterface/>";
+  window_->Push(EventKind::KeyDown, 116);
+  form_->Pump();
+  form_->DebugMode = 0;
+  window_->Push(EventKind::KeyDown, 116);
+  form_->Pump();
+  form_->Interface = nullptr;
+  std::vector<std::string> modifications;
+  for (const std::string& c : calls)
+    if (c.rfind("modificator", 0) == 0) modifications.push_back(c);
+  EXPECT_EQ(modifications, std::vector<std::string>{"modificator " + (root_ / "bin" / "lng" / "ENU_10.lng").string()});
 }
 
 TEST_F(MainFormTest, PresentationFallsBackTo16BitsThenGivesUp) {

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Pairs every `<X>/ours` benchmark with `<X>/pugixml` in a Google Benchmark JSON
+file and prints one line per pair: name, both times and the ratio ours/pugixml.
+
+With repetitions the median is used when the file has it, else the mean of the runs.
+Usage: bench-ratio.py FILE.json [--field real_time|cpu_time]
+"""
+import argparse
+import json
+import statistics
+import sys
+
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def times_by_name(benchmarks, field):
+    """Maps run name -> time in nanoseconds."""
+    medians, runs = {}, {}
+    for b in benchmarks:
+        name = b.get("run_name", b["name"])
+        t = float(b[field]) * UNIT_NS.get(b.get("time_unit", "ns"), 1.0)
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                medians[name] = t
+        else:
+            runs.setdefault(name, []).append(t)
+    times = {name: statistics.mean(ts) for name, ts in runs.items()}
+    times.update(medians)
+    return times
+
+
+def fmt(ns):
+    for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if ns >= scale:
+            return f"{ns / scale:.3f} {unit}"
+    return f"{ns:.1f} ns"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("file")
+    parser.add_argument("--field", default="real_time", choices=["real_time", "cpu_time"])
+    args = parser.parse_args()
+    with open(args.file, encoding="utf-8") as f:
+        data = json.load(f)
+    times = times_by_name(data.get("benchmarks", []), args.field)
+    pairs = 0
+    for name in sorted(times):
+        if not name.endswith("/ours"):
+            continue
+        base = name[: -len("/ours")]
+        theirs = times.get(base + "/pugixml")
+        if theirs is None:
+            print(f"{base}: no pugixml counterpart", file=sys.stderr)
+            continue
+        ours = times[name]
+        ratio = ours / theirs if theirs > 0 else float("inf")
+        print(f"{base:<32} ours {fmt(ours):>12}  pugixml {fmt(theirs):>12}  ratio {ratio:.3f}")
+        pairs += 1
+    if pairs == 0:
+        print("no ours/pugixml pairs found", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
