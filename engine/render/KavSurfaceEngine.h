@@ -42,6 +42,7 @@ class TKavSurfaceEngine {
   TKavSurfaceEngine(const TKavSurfaceEngine&) = delete;
   TKavSurfaceEngine& operator=(const TKavSurfaceEngine&) = delete;
 
+  // ---- [Store] surface records, creation, copies, deletion, loaders -------------
   int GetSurfaceIndex(const std::string& name) const;
   TKavSurface* GetSurface(const std::string& name);
   const TKavSurface* GetSurface(const std::string& name) const;
@@ -54,7 +55,9 @@ class TKavSurfaceEngine {
                      bool hasAlpha, std::uint8_t alphaFill);
   void DeleteSurface(const std::string& name);
   void GetSurfaceSize(const std::string& name, int& x, int& y) const;
+  // ---- [end Store]
 
+  // ---- [Blitting] drawing operations that combine surfaces ---------------------
   void FillSurfaceByValue(const std::string& name, std::uint8_t value);
   // Filled rectangle blended over the colour plane; rect nullptr draws nothing.
   void DrawRectangle(const std::string& dest, const TRect* rect, std::uint32_t color, std::uint8_t alpha);
@@ -63,9 +66,14 @@ class TKavSurfaceEngine {
   // Alpha-blended blit of src (or its srcRect) at (x, y), with global alpha and tint.
   void Draw(const std::string& src, const std::string& dest, int x, int y, std::uint8_t alpha = 255,
             std::uint32_t tintColor = 0, std::uint8_t tintAmount = 0, const TRect* srcRect = nullptr);
+  // ---- [end Blitting]
 
-  // Presentation: the composed frame goes through a back buffer of 800 x 600 to the
-  // window's presenter.
+  // ---- [Rotation] rotation, zoom, bump mapping and shaders ----------------------
+  // ---- [end Rotation]
+
+  // ---- [Presentation] the composed frame to the window --------------------------
+  // The composed frame goes through a back buffer of 800 x 600 to the window's
+  // presenter.
   bool InitDirectDraw(platform::Presenter& presenter, bool fullScreen, int bitsPerPixel);
   void DDrawRelease();
   bool PresentationReady() const;
@@ -75,6 +83,7 @@ class TKavSurfaceEngine {
   void OutTextToDDrawSurface(int x, int y, const std::string& text, std::uint32_t color);
   void DDrawBackToPrimary(bool fullScreen);
   const std::vector<std::uint8_t>& BackBuffer() const { return back_; }
+  // ---- [end Presentation]
 
  private:
   std::vector<TKavSurface> surfaces_;
