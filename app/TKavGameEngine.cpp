@@ -123,10 +123,12 @@ void TKavGameEngine::CreateMainSurfaces() {
 
 bool TKavGameEngine::InitPresentation() {
   platform::Presenter& p = window_->GetPresenter();
-  if (Surfaces->InitDirectDraw(p, FullScreen, BitsPerPixel)) return true;
-  if (Surfaces->InitDirectDraw(p, FullScreen, 16)) return true;
-  Surfaces->DDrawRelease();
-  return false;
+  if (!Surfaces->InitDirectDraw(p, FullScreen, BitsPerPixel) && !Surfaces->InitDirectDraw(p, FullScreen, 16)) {
+    Surfaces->DDrawRelease();
+    return false;
+  }
+  Surfaces->DetectPixelFormat();
+  return true;
 }
 
 void TKavGameEngine::RunGame() {
@@ -262,6 +264,8 @@ void TKavGameEngine::WM_DIRECTX_ACTIVATEProc() {
     // a burst counts.
     if (!(now - LastDeactivateTick > 800 || now - LastActivateTick > 100)) return;
     IdleInstalled = true;
+    // The display resources may have been lost while the window was inactive.
+    Surfaces->RestoreDDrawSurfaces();
     const std::string top = Interface ? Interface->TopWindowName() : std::string();
     if (top != "WGameMenu" && top != "WGameMenuBonus") Game.ReInitTimers(now);
     if (FullScreen && !window_->IsVisible()) {

@@ -315,4 +315,56 @@ std::string UserDataFolder(std::string_view maker, std::string_view project,
   return fallback.empty() ? std::string("./") : WithTrailingSlash(fallback);
 }
 
+// ---------------------------------------------------------------------------
+// Saving with a backup of the replaced file.
+
+namespace {
+
+// Writes the bytes into a fresh `temp` (a stale one is removed first, as in
+// WriteFileAtomic) and flushes it to the disk. Nothing is left behind on failure.
+bool WriteFlushedTemp(const std::string& temp, std::string_view bytes) {
+  ::unlink(temp.c_str());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) return FailSave(fd, temp);
+  if (::close(fd) != 0) return FailSave(-1, temp);
+  return true;
+}
+
+// Makes `bak` hold what `target` holds now: a second name for the same file where the
+// file system allows it (the rename that follows gives `target` a new file and leaves
+// this one to the backup), else a flushed copy. An older backup is replaced in one step.
+bool KeepAsBackup(const std::string& target, bool regularFile, const std::string& bak) {
+  const std::string pending = bak + ".temp";
+  ::unlink(pending.c_str());
+  bool made = regularFile && ::link(target.c_str(), pending.c_str()) == 0;
+  if (!made) {
+    std::string old;
+    made = ReadFile(target, old) && WriteFlushedTemp(pending, old);
+  }
+  if (made && ::rename(pending.c_str(), bak.c_str()) == 0) return true;
+  ::unlink(pending.c_str());
+  return false;
+}
+
+}  // namespace
+
+ReplaceResult ReplaceFileKeepingBackup(std::string_view path, std::string_view bytes,
+                                       bool backupPrevious) {
+  const std::string target = SystemPath(path);
+  if (target.empty() || target.back() == '/') return ReplaceResult::Failed;
+  struct stat st {};
+  const bool exists = ::lstat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return ReplaceResult::Failed;
+  const std::string temp = target + ".temp";
+  if (!WriteFlushedTemp(temp, bytes)) return ReplaceResult::Failed;
+  const bool kept = !backupPrevious || !exists || KeepAsBackup(target, S_ISREG(st.st_mode), target + ".bak");
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    FailSave(-1, temp);
+    return ReplaceResult::Failed;
+  }
+  SyncFolderOf(target);
+  return kept ? ReplaceResult::Replaced : ReplaceResult::ReplacedWithoutBackup;
+}
+
 }  // namespace platform

@@ -37,6 +37,23 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes);
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadFile(std::string_view path, std::string& out);
 
+// The outcome of ReplaceFileKeepingBackup.
+enum class ReplaceResult {
+  Failed,                 // the new bytes are not in place; the old file is untouched
+  Replaced,               // the new bytes are in place (and the old file is the backup
+                          // when one was asked for and the old file existed)
+  ReplacedWithoutBackup,  // the new bytes are in place, but the old file could not be
+                          // kept: the backup is whatever it was before
+};
+
+// Saves a file that must never be lost half-written: the bytes go to path + ".temp" in
+// the same folder, every write is checked and the file is flushed to the disk; then,
+// when `backupPrevious` is set and the file exists, the file being replaced becomes
+// path + ".bak" (replacing an older backup in one step); finally the new file is renamed
+// into place. At every moment path names a complete file, either the old or the new one.
+ReplaceResult ReplaceFileKeepingBackup(std::string_view path, std::string_view bytes,
+                                       bool backupPrevious = true);
+
 // The user's data folder for this game: $XDG_DATA_HOME/<maker>/<project>/, else
 // $HOME/.local/share/<maker>/<project>/, created with its parents; with neither
 // variable set (or when creation fails), fallbackDir. Always ends with '/'.

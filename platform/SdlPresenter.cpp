@@ -1,65 +1,102 @@
 #include "platform/SdlPresenter.h"
 
-#include <cstdio>
-
 namespace platform {
 
-void ConvertRowToXrgb8888(const std::uint8_t* rgb, std::uint32_t* out, int width) {
-  for (int i = 0; i < width; ++i, rgb += 3)
-    out[i] = (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
-}
+void SdlPresenter::Fail(const char* what) { lastError_ = std::string(what) + ": " + SDL_GetError(); }
 
-void ConvertRowToRgb565(const std::uint8_t* rgb, std::uint16_t* out, int width) {
-  for (int i = 0; i < width; ++i, rgb += 3)
-    out[i] = static_cast<std::uint16_t>(((rgb[0] >> 3) << 11) | ((rgb[1] >> 2) << 5) | (rgb[2] >> 3));
+// Runs inside SDL's event pumping on the main thread; only notes the loss.
+int SdlPresenter::OnEvent(void* self, SDL_Event* event) {
+  if (event->type == SDL_RENDER_DEVICE_RESET || event->type == SDL_RENDER_TARGETS_RESET)
+    static_cast<SdlPresenter*>(self)->lost_ = true;
+  return 1;
 }
 
 bool SdlPresenter::Init(bool /*fullScreen: the window owns the mode*/, int bitsPerPixel) {
   Release();
-  bitsPerPixel_ = bitsPerPixel == 16 ? 16 : 32;
+  lastError_.clear();
+  textureFormat_ = bitsPerPixel == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
   renderer_ = SDL_CreateRenderer(window_, -1, vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
   if (!renderer_) {
-    std::fprintf(stderr, "SDL_CreateRenderer: %s\n", SDL_GetError());
+    Fail("SDL_CreateRenderer");
     return false;
   }
   SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
-  const Uint32 format = bitsPerPixel_ == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
-  texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                               kScreenHeight);
-  if (!texture_) {
-    std::fprintf(stderr, "SDL_CreateTexture: %s\n", SDL_GetError());
+  pitch_ = kScreenWidth * SDL_BYTESPERPIXEL(textureFormat_);
+  back_.assign(static_cast<std::size_t>(pitch_) * kScreenHeight, 0);
+  if (!CreateTexture()) {
+    const std::string error = lastError_;
     Release();
+    lastError_ = error;
     return false;
   }
+  SDL_AddEventWatch(&SdlPresenter::OnEvent, this);
+  watching_ = true;
   return true;
 }
 
+bool SdlPresenter::CreateTexture() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+  if (!texture_) Fail("SDL_CreateTexture");
+  lost_ = false;
+  return texture_ != nullptr;
+}
+
 void SdlPresenter::Release() {
+  if (watching_) SDL_DelEventWatch(&SdlPresenter::OnEvent, this);
+  watching_ = false;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   texture_ = nullptr;
   renderer_ = nullptr;
+  back_.clear();
+  pitch_ = 0;
+  lost_ = false;
 }
 
-void SdlPresenter::Present(const std::uint8_t* rgb, int width, int height) {
-  if (!texture_ || width != kScreenWidth || height != kScreenHeight) return;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  auto* dst = static_cast<std::uint8_t*>(pixels);
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* src = rgb + static_cast<std::size_t>(y) * width * 3;
-    std::uint8_t* row = dst + static_cast<std::size_t>(y) * pitch;
-    if (bitsPerPixel_ == 16)
-      ConvertRowToRgb565(src, reinterpret_cast<std::uint16_t*>(row), width);
-    else
-      ConvertRowToXrgb8888(src, reinterpret_cast<std::uint32_t*>(row), width);
+PixelFormat SdlPresenter::Format() const {
+  PixelFormat f;
+  if (!texture_) return f;
+  Uint32 format = 0;
+  if (SDL_QueryTexture(texture_, &format, nullptr, nullptr, nullptr) != 0) return f;
+  int bpp = 0;
+  Uint32 a = 0;
+  if (!SDL_PixelFormatEnumToMasks(format, &bpp, &f.redMask, &f.greenMask, &f.blueMask, &a)) return PixelFormat{};
+  // XRGB8888 counts 24 significant bits but occupies 32 per pixel.
+  f.bitsPerPixel = SDL_BYTESPERPIXEL(format) * 8;
+  return f;
+}
+
+bool SdlPresenter::Lock(PixelBuffer& buffer) {
+  if (!Ready()) return false;
+  buffer.pixels = back_.data();
+  buffer.pitch = pitch_;
+  buffer.width = kScreenWidth;
+  buffer.height = kScreenHeight;
+  return true;
+}
+
+bool SdlPresenter::Restore() {
+  if (!renderer_) return false;
+  return CreateTexture();
+}
+
+bool SdlPresenter::Present() {
+  if (lost_ && !Restore()) return false;
+  if (!texture_) return false;
+  if (SDL_UpdateTexture(texture_, nullptr, back_.data(), pitch_) != 0) {
+    Fail("SDL_UpdateTexture");
+    return false;
   }
-  SDL_UnlockTexture(texture_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) {
+    Fail("SDL_RenderCopy");
+    lost_ = true;  // try a fresh texture next time
+    return false;
+  }
   SDL_RenderPresent(renderer_);
+  return true;
 }
 
 }  // namespace platform

@@ -43,17 +43,47 @@ struct Event {
   int message = 0;                // Private: the message number
 };
 
-// What the window shows: a 24-bit RGB frame of 800 x 600 converted to the display
-// format and scaled to the window with letterboxing.
+// Pixel layout of the display's back buffer: bits per pixel (16 or 32) and the bit
+// masks of the three colour channels within one pixel value.
+struct PixelFormat {
+  int bitsPerPixel = 0;
+  std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+};
+
+// The locked back buffer: `height` rows of `width` pixels, each row `pitch` bytes
+// from the previous one.
+struct PixelBuffer {
+  std::uint8_t* pixels = nullptr;
+  int pitch = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// What the window shows. The presenter owns an 800 x 600 back buffer in the display
+// format; the engine converts its frame into it (between Lock and Unlock) and Present
+// brings it to the screen, scaled to the window with letterboxing. The back buffer
+// keeps its content between frames, so a frame that is not redrawn shows the last
+// picture again.
 class Presenter {
  public:
   virtual ~Presenter() = default;
-  // Creates the display resources; bitsPerPixel is 32 or 16. False when impossible.
+  // Creates the display resources; bitsPerPixel is 32 or 16. False when impossible
+  // (LastError tells why).
   virtual bool Init(bool fullScreen, int bitsPerPixel) = 0;
   virtual void Release() = 0;
   virtual bool Ready() const = 0;
-  // Shows rgb (3 bytes per pixel, width*3 bytes per row).
-  virtual void Present(const std::uint8_t* rgb, int width, int height) = 0;
+  // Format of the back buffer; bitsPerPixel 0 while not ready.
+  virtual PixelFormat Format() const = 0;
+  // The back buffer for reading and writing until Unlock; false while not ready.
+  virtual bool Lock(PixelBuffer& buffer) = 0;
+  virtual void Unlock() = 0;
+  // The back buffer to the screen; false when it could not be shown (a missed frame).
+  virtual bool Present() = 0;
+  // Recreates display resources the platform has lost (device reset, mode change)
+  // and keeps the back buffer's content. True when the presenter is ready afterwards.
+  virtual bool Restore() = 0;
+  // The platform's text for the last failure, empty when there was none.
+  virtual std::string LastError() const = 0;
 };
 
 class Window {

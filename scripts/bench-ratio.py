@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Pairs every `<X>/ours` benchmark with `<X>/pugixml` in a Google Benchmark JSON
-file and prints one line per pair: name, both times and the ratio ours/pugixml.
+"""Pairs every `<X>/ours` benchmark with `<X>/pugixml` (and with any other reference
+`<X>/<name>` beside it) in a Google Benchmark JSON file and prints one line per pair:
+name, both times and the ratio ours/reference.
 
-With repetitions the median is used when the file has it, else the mean of the runs.
-Usage: bench-ratio.py FILE.json [--field real_time|cpu_time]
+With repetitions the median is used when the file has it, else the mean of the runs;
+--stat min takes the fastest run instead (steadier on a busy machine).
+Usage: bench-ratio.py FILE.json [--field real_time|cpu_time] [--stat auto|min]
 """
 import argparse
 import json
@@ -13,7 +15,7 @@ import sys
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
-def times_by_name(benchmarks, field):
+def times_by_name(benchmarks, field, stat):
     """Maps run name -> time in nanoseconds."""
     medians, runs = {}, {}
     for b in benchmarks:
@@ -24,6 +26,8 @@ def times_by_name(benchmarks, field):
                 medians[name] = t
         else:
             runs.setdefault(name, []).append(t)
+    if stat == "min":
+        return {name: min(ts) for name, ts in runs.items()}
     times = {name: statistics.mean(ts) for name, ts in runs.items()}
     times.update(medians)
     return times
@@ -40,25 +44,29 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("file")
     parser.add_argument("--field", default="real_time", choices=["real_time", "cpu_time"])
+    parser.add_argument("--stat", default="auto", choices=["auto", "min"])
     args = parser.parse_args()
     with open(args.file, encoding="utf-8") as f:
         data = json.load(f)
-    times = times_by_name(data.get("benchmarks", []), args.field)
+    times = times_by_name(data.get("benchmarks", []), args.field, args.stat)
     pairs = 0
     for name in sorted(times):
         if not name.endswith("/ours"):
             continue
         base = name[: -len("/ours")]
-        theirs = times.get(base + "/pugixml")
-        if theirs is None:
-            print(f"{base}: no pugixml counterpart", file=sys.stderr)
-            continue
+        refs = sorted(n for n in times if n.startswith(base + "/") and n != name
+                      and "/" not in n[len(base) + 1:])
+        if not refs:
+            print(f"{base}: no reference beside /ours", file=sys.stderr)
         ours = times[name]
-        ratio = ours / theirs if theirs > 0 else float("inf")
-        print(f"{base:<32} ours {fmt(ours):>12}  pugixml {fmt(theirs):>12}  ratio {ratio:.3f}")
-        pairs += 1
+        for ref in refs:
+            theirs = times[ref]
+            label = ref[len(base) + 1:]
+            ratio = ours / theirs if theirs > 0 else float("inf")
+            print(f"{base:<32} ours {fmt(ours):>12}  {label} {fmt(theirs):>12}  ratio {ratio:.3f}")
+            pairs += 1
     if pairs == 0:
-        print("no ours/pugixml pairs found", file=sys.stderr)
+        print("no ours/reference pairs found", file=sys.stderr)
         return 1
     return 0
 

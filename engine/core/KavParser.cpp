@@ -1,14 +1,24 @@
+// Index: entities and line breaks; scanning eight bytes at a time; start tags;
+// copying; queries; serialising; tokenising (Tokenize, TreeBuilder, FusedSink);
+// object pools (SlotPool); public text helpers; TKavXMLTag; TKavLineList; TKavParser.
 #include "engine/core/KavParser.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/KavStrings.h"
 
@@ -41,39 +51,53 @@ std::size_t Find(std::string_view s, char c, std::size_t from) {
   return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - s.data()) : npos;
 }
 
-bool IsBlank(std::string_view s) { return Trim(s).empty(); }
-
 // ---- Entities and line breaks ------------------------------------------------------
 
 // Decoding in one pass gives what the five replacements in a row give: each pattern
 // starts with '&' and holds no other, so the only interplay is the '&' that "&amp;"
 // leaves behind, which may start an "&apos;" or "&quot;" with the text after it
 // ("&lt;" and "&gt;" were replaced before "&amp;" and stay).
-const char* AppendEntity(std::string& out, const char* p, const char* e) {
+// Writes the character for the entity at p (or a lone '&') to *out; returns the
+// position after what was read.
+const char* DecodeEntity(char* out, const char* p, const char* e) {
   const std::string_view r(p, static_cast<std::size_t>(e - p));
-  if (r.starts_with("&lt;")) return out.push_back('<'), p + 4;
-  if (r.starts_with("&gt;")) return out.push_back('>'), p + 4;
+  if (r.starts_with("&lt;")) return *out = '<', p + 4;
+  if (r.starts_with("&gt;")) return *out = '>', p + 4;
   if (r.starts_with("&amp;")) {
     const std::string_view after = r.substr(5);
-    if (after.starts_with("apos;")) return out.push_back('\''), p + 10;
-    if (after.starts_with("quot;")) return out.push_back('"'), p + 10;
-    return out.push_back('&'), p + 5;
+    if (after.starts_with("apos;")) return *out = '\'', p + 10;
+    if (after.starts_with("quot;")) return *out = '"', p + 10;
+    return *out = '&', p + 5;
   }
-  if (r.starts_with("&apos;")) return out.push_back('\''), p + 6;
-  if (r.starts_with("&quot;")) return out.push_back('"'), p + 6;
-  return out.push_back('&'), p + 1;
+  if (r.starts_with("&apos;")) return *out = '\'', p + 6;
+  if (r.starts_with("&quot;")) return *out = '"', p + 6;
+  return *out = '&', p + 1;
 }
 
+const char* AppendEntity(std::string& out, const char* p, const char* e) {
+  char c;
+  p = DecodeEntity(&c, p, e);
+  out.push_back(c);
+  return p;
+}
+
+// Decoding never lengthens the text, so it is written straight into room made for
+// the whole of s.
 void AppendDecoded(std::string& out, std::string_view s) {
+  const std::size_t start = out.size();
+  out.resize(start + s.size());
+  char* to = out.data() + start;
   const char* p = s.data();
   const char* const e = p + s.size();
   while (p < e) {
     const void* amp = std::memchr(p, '&', static_cast<std::size_t>(e - p));
-    const char* stop = amp ? static_cast<const char*>(amp) : e;
-    out.append(p, static_cast<std::size_t>(stop - p));
+    const char* const stop = amp ? static_cast<const char*>(amp) : e;
+    std::memcpy(to, p, static_cast<std::size_t>(stop - p));
+    to += stop - p;
     if (stop == e) break;
-    p = AppendEntity(out, stop, e);
+    p = DecodeEntity(to++, stop, e);
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 void AppendEncoded(std::string& out, std::string_view s) {
@@ -113,18 +137,103 @@ const char* AppendBreak(std::string& out, const char* p, const char* e, Breaks b
   return p + 1;
 }
 
+// Eight bytes at a time: could one of them be special under `mask`? (Bytes below 14
+// stand for tab, CR and LF.) False alarms are sorted out byte by byte.
+bool MaybeSpecial(const char* p, std::uint8_t mask) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  const std::uint64_t amp = x ^ (kOnes * '&');
+  const bool below14 = ((x - kOnes * 14) & ~x & kHigh) != 0;
+  const bool hasAmp = ((amp - kOnes) & ~amp & kHigh) != 0;
+  return below14 || ((mask & kAmpByte) && hasAmp);
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time: a bit per byte of [p, p + 16) that is special under `mask`.
+unsigned SpecialBits16(const char* p, std::uint8_t mask) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i amp = _mm_set1_epi8((mask & kAmpByte) ? '&' : '\t');
+  const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t')),
+                                      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')),
+                                                   _mm_cmpeq_epi8(x, _mm_set1_epi8('\r'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(breaks, _mm_cmpeq_epi8(x, amp))));
+}
+#endif
+
+// The first byte in [p, e) that is special under `mask`, or e.
+const char* SkipPlain(const char* p, const char* e, std::uint8_t mask) {
+#if defined(__SSE2__)
+  for (; e - p >= 16; p += 16)
+    if (const unsigned bits = SpecialBits16(p, mask)) return p + std::countr_zero(bits);
+#endif
+  for (;;) {
+    while (e - p >= 8 && !MaybeSpecial(p, mask)) p += 8;
+    const char* const stop = e - p > 8 ? p + 8 : e;
+    for (; p < stop; ++p)
+      if (kByteClass[static_cast<unsigned char>(*p)] & mask) return p;
+    if (p == e) return e;
+  }
+}
+
 // Appends s with line breaks and tabs as spaces and, when `decode`, entities decoded.
 void AppendFlat(std::string& out, std::string_view s, Breaks breaks, bool decode) {
   const std::uint8_t mask = decode ? (kBreakByte | kAmpByte) : kBreakByte;
   const char* p = s.data();
   const char* const e = p + s.size();
   while (p < e) {
-    const char* run = p;
-    while (p < e && !(kByteClass[static_cast<unsigned char>(*p)] & mask)) ++p;
+    const char* const run = p;
+    p = SkipPlain(p, e, mask);
     out.append(run, static_cast<std::size_t>(p - run));
     if (p == e) break;
     p = *p == '&' ? AppendEntity(out, p, e) : AppendBreak(out, p, e, breaks);
   }
+}
+
+// ---- Scanning eight bytes at a time ------------------------------------------------------
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+
+// Eight bytes with the first one in the lowest bits, whatever the byte order.
+std::uint64_t Load8(const char* p) {
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+  return x;
+}
+
+// The high bit of each byte of x that equals c. The lowest bit set is exact; bits
+// above a true match may be false alarms.
+std::uint64_t Matches(std::uint64_t x, char c) {
+  const std::uint64_t y = x ^ (kOnes * static_cast<unsigned char>(c));
+  return (y - kOnes) & ~y & kHigh;
+}
+
+// The first c in [p, e), or e.
+const char* FindByte(const char* p, const char* e, char c) {
+  for (; e - p >= 8; p += 8)
+    if (const std::uint64_t m = Matches(Load8(p), c)) return p + (std::countr_zero(m) >> 3);
+  while (p < e && *p != c) ++p;
+  return p;
+}
+
+// The first double quote in [p, e), or e; notes whether an '&' comes before it.
+const char* FindQuote(const char* p, const char* e, bool& hasEntity) {
+  for (; e - p >= 8; p += 8) {
+    const std::uint64_t x = Load8(p);
+    const std::uint64_t quote = Matches(x, '"');
+    const std::uint64_t amp = Matches(x, '&');
+    if (quote) {
+      const int bit = std::countr_zero(quote);
+      hasEntity |= (amp & ((std::uint64_t{1} << bit) - 1)) != 0;
+      return p + (bit >> 3);
+    }
+    hasEntity |= amp != 0;
+  }
+  for (; p < e && *p != '"'; ++p) hasEntity |= *p == '&';
+  return p;
 }
 
 // ---- Start tags -----------------------------------------------------------------------
@@ -147,24 +256,66 @@ void SetError(std::string* error, std::string message) {
   if (error) *error = std::move(message);
 }
 
+
+// One attribute as found in a start tag, not yet decoded. Plain data, so that a
+// batch of them costs nothing to set up.
+struct AttributeSpan {
+  const char* name;
+  std::size_t nameSize;
+  const char* value;
+  std::size_t valueSize;
+  bool hasEntity;
+};
+
+// Gathers attributes and creates them in batches, so that the list is sized once.
+class AttributeBatch {
+ public:
+  explicit AttributeBatch(TKavXMLTag& tag) : tag_(tag) {}
+  ~AttributeBatch() { Flush(); }
+  void Add(const AttributeSpan& span) {
+    if (count_ == spans_.size()) Flush();
+    spans_[count_++] = span;
+  }
+
+ private:
+  void Flush() {
+    tag_.Attributes.reserve(tag_.Attributes.size() + count_);
+    for (std::size_t i = 0; i < count_; ++i) {
+      const AttributeSpan& s = spans_[i];
+      const std::string_view name(s.name, s.nameSize), value(s.value, s.valueSize);
+      auto attribute = std::make_unique<TKavParserAttribute>(name, s.hasEntity ? std::string_view() : value);
+      if (s.hasEntity) AppendDecoded(attribute->Value, value);
+      tag_.Attributes.push_back(std::move(attribute));
+    }
+    count_ = 0;
+  }
+
+  TKavXMLTag& tag_;
+  std::array<AttributeSpan, 32> spans_;
+  std::size_t count_ = 0;
+};
+
 // Reads `name="value"` pairs from s starting at pos into tag.
 void ReadAttributes(TKavXMLTag& tag, std::string_view s, std::size_t pos, std::string* error) {
-  tag.Attributes.reserve(static_cast<std::size_t>(std::count(s.begin() + pos, s.end(), '=')));
+  const char* p = s.data() + pos;
+  const char* const e = s.data() + s.size();
+  AttributeBatch batch(tag);
   do {
-    // Blanks after the last attribute (as in `<?xml version="1.0" ?>`) end the list.
-    if (IsBlank(s.substr(pos))) return;
-    const std::size_t eq = Find(s, '=', pos);
-    if (eq == npos) return SetError(error, kNameError + Quoted(tag.Name) + ".");
-    const std::string_view name = Trim(s.substr(pos, eq - pos));
-    const std::size_t open = Find(s, '"', eq);
-    if (open == npos) return SetError(error, QuoteError(kOpenQuoteError, tag.Name, name));
-    const std::size_t close = Find(s, '"', open + 1);
-    if (close == npos) return SetError(error, QuoteError(kCloseQuoteError, tag.Name, name));
-    auto& attribute = tag.Attributes.emplace_back(std::make_unique<TKavParserAttribute>());
-    attribute->Name.assign(name.data(), name.size());
-    AppendDecoded(attribute->Value, s.substr(open + 1, close - open - 1));
-    pos = close + 1;
-  } while (pos < s.size());
+    while (p < e && static_cast<unsigned char>(*p) <= ' ') ++p;
+    if (p == e) return;  // blanks after the last attribute, as in `<?xml version="1.0" ?>`
+    const char* const eq = FindByte(p, e, '=');
+    if (eq == e) return SetError(error, kNameError + Quoted(tag.Name) + ".");
+    const char* nameEnd = eq;
+    while (nameEnd > p && static_cast<unsigned char>(nameEnd[-1]) <= ' ') --nameEnd;
+    const std::string_view name(p, static_cast<std::size_t>(nameEnd - p));
+    const char* const open = FindByte(eq, e, '"');
+    if (open == e) return SetError(error, QuoteError(kOpenQuoteError, tag.Name, name));
+    bool hasEntity = false;
+    const char* const close = FindQuote(open + 1, e, hasEntity);
+    if (close == e) return SetError(error, QuoteError(kCloseQuoteError, tag.Name, name));
+    batch.Add({name.data(), name.size(), open + 1, static_cast<std::size_t>(close - open - 1), hasEntity});
+    p = close + 1;
+  } while (p < e);
 }
 
 // ---- Copying ---------------------------------------------------------------------------
@@ -381,6 +532,150 @@ class FusedSink {
   TreeBuilder& builder_;
 };
 
+// ---- Object pools ---------------------------------------------------------------------------
+
+// Under AddressSanitizer every object gets its own allocation, so that misuse is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define KAV_PARSER_POOLS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAV_PARSER_POOLS 0
+#endif
+#endif
+#ifndef KAV_PARSER_POOLS
+#define KAV_PARSER_POOLS 1
+#endif
+
+void ReturnSlabsAtThreadEnd();
+
+// Hands out slots of one size from 64 KB slabs, kept for reuse once obtained. Freed
+// slots go to a list; when the last live slot is freed the list is dropped and the
+// slabs are filled again from the start, so that a new document lies in memory in
+// the order it is built. Each slab's header names the pool that owns it and links to
+// the next slab, so all stay reachable. A slot freed by another thread than the one
+// that made it is simply left unused: pools are per thread and take no locks.
+class SlotPool {
+ public:
+  explicit constexpr SlotPool(std::size_t slot) : slot_(slot) {}
+
+  void* Allocate() {
+    ++live_;
+    if (free_) {
+      FreeSlot* s = free_;
+      free_ = s->next;
+      return s;
+    }
+    if (next_ == end_) NextSlab();
+    void* slot = next_;
+    next_ += slot_;
+    return slot;
+  }
+
+  void Release(void* p) noexcept {
+    if (HeaderOf(p).owner != id_) return;
+    if (--live_ == 0) return Rewind();
+    FreeSlot* s = static_cast<FreeSlot*>(p);
+    s->next = free_;
+    free_ = s;
+  }
+
+ private:
+  struct FreeSlot {
+    FreeSlot* next;
+  };
+  struct SlabHeader {
+    std::uint64_t owner;
+    char* next;
+  };
+  static constexpr std::size_t kSlab = 64 * 1024;  // also the slabs' alignment
+  static constexpr std::size_t kHeader = sizeof(SlabHeader);
+  static inline std::atomic<std::uint64_t> nextId_{1};
+
+  static SlabHeader& HeaderOf(void* p) {
+    const std::uintptr_t slab = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{kSlab - 1};
+    return *reinterpret_cast<SlabHeader*>(slab);
+  }
+
+  void UseSlab(char* slab) {
+    current_ = slab;
+    next_ = slab + kHeader;
+    end_ = next_ + (kSlab - kHeader) / slot_ * slot_;
+  }
+
+  void NextSlab() {
+    if (current_ && HeaderOf(current_).next) return UseSlab(HeaderOf(current_).next);
+    if (id_ == 0) {
+      id_ = nextId_.fetch_add(1);
+      ReturnSlabsAtThreadEnd();
+    }
+    char* slab = static_cast<char*>(::operator new(kSlab, std::align_val_t{kSlab}));
+    new (slab) SlabHeader{id_, nullptr};
+    if (current_)
+      HeaderOf(current_).next = slab;
+    else
+      first_ = slab;
+    UseSlab(slab);
+  }
+
+  void Rewind() noexcept {
+    free_ = nullptr;
+    if (first_) UseSlab(first_);
+  }
+
+ public:
+  // Frees the slabs when none of their slots is in use (slots freed by other threads
+  // count as in use: their slabs stay).
+  void ReturnSlabsIfUnused() noexcept {
+    if (live_ != 0) return;
+    for (char* slab = first_; slab;) {
+      char* const next = HeaderOf(slab).next;
+      ::operator delete(slab, std::align_val_t{kSlab});
+      slab = next;
+    }
+    free_ = nullptr;
+    next_ = end_ = current_ = first_ = nullptr;
+  }
+
+ private:
+
+  std::size_t slot_;
+  std::uint64_t id_ = 0;  // given with the first slab; never reused
+  std::size_t live_ = 0;
+  FreeSlot* free_ = nullptr;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  char* current_ = nullptr;
+  char* first_ = nullptr;
+};
+
+thread_local SlotPool tTagPool(sizeof(TKavXMLTag));
+thread_local SlotPool tAttributePool(sizeof(TKavParserAttribute));
+
+// Made on a thread's first slab; its end returns the thread's slabs.
+struct SlabReturner {
+  ~SlabReturner() {
+    tTagPool.ReturnSlabsIfUnused();
+    tAttributePool.ReturnSlabsIfUnused();
+  }
+};
+
+void ReturnSlabsAtThreadEnd() {
+  thread_local SlabReturner returner;
+  (void)returner;
+}
+
+// Objects of exactly `pooled` bytes come from the pool; others (a derived class) do not.
+void* PoolNew(SlotPool& pool, std::size_t size, std::size_t pooled) {
+  return KAV_PARSER_POOLS && size == pooled ? pool.Allocate() : ::operator new(size);
+}
+
+void PoolDelete(SlotPool& pool, void* p, std::size_t size, std::size_t pooled) noexcept {
+  if (KAV_PARSER_POOLS && size == pooled)
+    pool.Release(p);
+  else
+    ::operator delete(p);
+}
+
 bool ReadAll(std::istream& stream, std::string& out) {
   char chunk[1 << 16];
   while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0)
@@ -431,6 +726,24 @@ std::string TextBetween(std::string_view s, std::string_view open, std::string_v
   return std::string(s.substr(from, c - 1 - from));
 }
 
+// ---- Allocation ---------------------------------------------------------------------------
+
+void* TKavParserAttribute::operator new(std::size_t size) {
+  return PoolNew(tAttributePool, size, sizeof(TKavParserAttribute));
+}
+
+void TKavParserAttribute::operator delete(void* p, std::size_t size) noexcept {
+  PoolDelete(tAttributePool, p, size, sizeof(TKavParserAttribute));
+}
+
+void* TKavXMLTag::operator new(std::size_t size) {
+  return PoolNew(tTagPool, size, sizeof(TKavXMLTag));
+}
+
+void TKavXMLTag::operator delete(void* p, std::size_t size) noexcept {
+  PoolDelete(tTagPool, p, size, sizeof(TKavXMLTag));
+}
+
 // ---- TKavXMLTag ---------------------------------------------------------------------------
 
 TKavXMLTag::~TKavXMLTag() { ClearTags(); }
@@ -447,9 +760,9 @@ TKavParserAttribute* TKavXMLTag::AddAttribute(std::string_view name, std::string
 
 TKavXMLTag* TKavXMLTag::AddTagByString(std::string_view s, std::string* error) {
   TKavXMLTag* tag = AddTag({});
-  const std::size_t space = Find(s, ' ', 0);
+  const std::size_t space = static_cast<std::size_t>(FindByte(s.data(), s.data() + s.size(), ' ') - s.data());
   tag->SetName(s.substr(0, space));
-  if (space != npos) ReadAttributes(*tag, s, space + 1, error);
+  if (space < s.size()) ReadAttributes(*tag, s, space + 1, error);
   return tag;
 }
 
@@ -553,14 +866,15 @@ void TKavXMLTag::DeleteAttributeByName(std::string_view name) {
 void TKavXMLTag::ClearTags() {
   if (Tags.empty()) return;
   // Frees the subtree without recursion, so that any depth of nesting is safe: each
-  // element hands its children over before it is freed childless.
+  // element hands its children over before it is freed childless. Elements go level
+  // by level in document order, which is close to the order they were allocated in.
   std::vector<std::unique_ptr<TKavXMLTag>> doomed = std::move(Tags);
   Tags.clear();
-  while (!doomed.empty()) {
-    std::unique_ptr<TKavXMLTag> tag = std::move(doomed.back());
-    doomed.pop_back();
+  for (std::size_t i = 0; i < doomed.size(); ++i) {
+    TKavXMLTag* tag = doomed[i].get();
     for (auto& child : tag->Tags) doomed.push_back(std::move(child));
     tag->Tags.clear();
+    doomed[i].reset();
   }
 }
 

@@ -47,6 +47,11 @@ class TKavParserAttribute {
   TKavParserAttribute(std::string_view name, std::string_view value) : Name(name), Value(value) {}
   void SetValue(std::string_view s) { Value.assign(s.data(), s.size()); }
 
+  // Documents are made of many small attributes and elements; both come from per-thread
+  // free lists that keep freed memory for the next document.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+
   std::string Name;
   std::string Value;  // decoded
 };
@@ -58,6 +63,8 @@ class TKavXMLTag {
   TKavXMLTag(const TKavXMLTag&) = delete;
   TKavXMLTag& operator=(const TKavXMLTag&) = delete;
   virtual ~TKavXMLTag();  // frees the subtree without recursion
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   TKavXMLTag* AddTag(std::string_view name, std::string_view text = {});
   TKavParserAttribute* AddAttribute(std::string_view name, std::string_view value);

@@ -1,5 +1,6 @@
 #include "engine/core/KavStreams.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/KavLogEngine.h"
@@ -37,8 +38,11 @@ void CryptStream(std::string& source, std::string& destination, std::string_view
     }
     pos += n;
   }
+  // When both name the same buffer it now holds the result; emptying the source
+  // as well would throw the data away.
+  const bool sameBuffer = &source == &destination;
   destination = std::move(out);
-  source.clear();
+  if (!sameBuffer) source.clear();
 }
 
 bool IsTextStream(std::string_view bytes) {

@@ -6,7 +6,8 @@
 
 // Scrambles `source` into `destination` with an 8-byte key (the key repeated; an
 // empty key counts as "1"). Each full block of 8 bytes is XORed with the key, bit-
-// transposed and XORed again; a shorter tail is only XORed. `source` is emptied.
+// transposed and XORed again; a shorter tail is only XORed. `source` is emptied,
+// unless it is `destination` itself, which then holds the result.
 void CryptStream(std::string& source, std::string& destination, std::string_view key);
 
 // True when every byte is text: 32 or more, tab, CR or LF. Logs the hints

@@ -1,5 +1,10 @@
 #include "engine/core/KavTiming.h"
 
+#include <limits>
+
+#include "engine/core/KavLogEngine.h"
+#include "engine/core/KavStrings.h"
+
 namespace {
 struct FrameCounter {
   std::int64_t LastSecondTick = 0;
@@ -9,22 +14,31 @@ struct FrameCounter {
   double AverageFPS = 0;
 };
 FrameCounter g_counter;
+
+// now - last > 1000 without overflowing for ticks far apart.
+bool WindowOver(std::int64_t now, std::int64_t last) {
+  return now > last && static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(last) > 1000u;
+}
 }  // namespace
 
 void TKavTiming::TickFPS(std::int64_t now) {
   FrameCounter& c = g_counter;
-  ++c.FrameCounter;
-  if (now - c.LastSecondTick > 1000) {
-    c.LastSecondTick = now;
-    c.FPS = c.FrameCounter;
-    ++c.SecondsCount;
-    const double n = c.SecondsCount;
-    // The sum of all finished windows divided by their number plus one.
-    c.AverageFPS = n * c.AverageFPS / (n + 1) + c.FPS / (n + 1);
-    c.FrameCounter = 0;
+  const bool closes = WindowOver(now, c.LastSecondTick);
+  constexpr int kMax = std::numeric_limits<int>::max();
+  if (c.FrameCounter == kMax || (closes && c.SecondsCount == kMax)) {
+    kav::LogEngine().AddError("TKavTiming.TickFPS (" + kav::IntToStr(now) + ")");
+    return;
   }
+  ++c.FrameCounter;
+  if (!closes) return;
+  c.LastSecondTick = now;
+  c.FPS = c.FrameCounter;
+  ++c.SecondsCount;
+  const double n = c.SecondsCount;
+  c.AverageFPS = n * c.AverageFPS / (n + 1) + c.FPS / (n + 1);
+  c.FrameCounter = 0;
 }
 
-int TKavTiming::FPS() { return g_counter.FPS; }
-double TKavTiming::AverageFPS() { return g_counter.AverageFPS; }
+int TKavTiming::GetFPS() { return g_counter.FPS; }
+double TKavTiming::GetAverageFPS() { return g_counter.AverageFPS; }
 void TKavTiming::ResetForTest() { g_counter = FrameCounter{}; }

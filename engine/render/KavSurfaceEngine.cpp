@@ -1,3 +1,4 @@
+// The surface store: records in an array, found by name through the hash index.
 #include "engine/render/KavSurfaceEngine.h"
 
 #include "engine/core/KavLogEngine.h"
@@ -6,16 +7,16 @@ namespace kav {
 
 namespace {
 const char* kClass = "TKavSurfaceEngine.";
+const char* kRotationBuffer = "__Rotation_Buffer@#__";
 }  // namespace
 
 TKavSurfaceEngine::TKavSurfaceEngine() { LogEngine().AddHint("TKavSurfaceEngine Created!"); }
 
+// The presenter belongs to the window, which may already be gone; the frame releases
+// the presentation (DDrawRelease) before it destroys the engine.
 TKavSurfaceEngine::~TKavSurfaceEngine() { LogEngine().AddHint("TKavSurfaceEngine Destroyed!"); }
 
-int TKavSurfaceEngine::GetSurfaceIndex(const std::string& name) const {
-  const auto it = index_.find(name);
-  return it == index_.end() ? -1 : it->second;
-}
+int TKavSurfaceEngine::GetSurfaceIndex(const std::string& name) const { return index_.ValueOf(name, -1); }
 
 TKavSurface* TKavSurfaceEngine::GetSurface(const std::string& name) {
   const int i = GetSurfaceIndex(name);
@@ -43,22 +44,50 @@ bool TKavSurfaceEngine::CreateSurface(const std::string& name, int width, int he
   s.SourceName = sourceName;
   s.Width = width;
   s.Height = height;
+  // Both sides are at most kMaxSurfaceSide, so the product fits comfortably.
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
   s.Pixels.assign(bytes, 0);
   if (hasAlpha) s.Alpha.assign(bytes, alphaFill);
-  index_[name] = static_cast<int>(surfaces_.size());
-  surfaces_.push_back(std::move(s));
+  AddSurface(std::move(s));
   return true;
+}
+
+bool TKavSurfaceEngine::CreateSurfaceAsCopy(const std::string& newName, const std::string& sourceName) {
+  const std::string text = std::string(kClass) + "CreateSurfaceAsCopy(" + newName + "," + sourceName + ") - ";
+  const TKavSurface* source = GetSurface(sourceName);
+  if (!source) {
+    LogEngine().AddWarning(text + "Surface does not exists!");
+    return false;
+  }
+  if (GetSurfaceIndex(newName) >= 0) {
+    LogEngine().AddWarning(text + "Surface already exists!");
+    return false;
+  }
+  TKavSurface copy = *source;  // every plane the source has
+  copy.Name = newName;
+  copy.SourceName.clear();
+  AddSurface(std::move(copy));
+  return true;
+}
+
+void TKavSurfaceEngine::AddSurface(TKavSurface&& surface) {
+  surfaces_.push_back(std::move(surface));
+  try {
+    index_.Add(surfaces_.back().Name, static_cast<int>(surfaces_.size()) - 1);
+  } catch (...) {
+    surfaces_.pop_back();  // array and index stay in step
+    throw;
+  }
 }
 
 void TKavSurfaceEngine::DeleteSurface(const std::string& name) {
   const int i = GetSurfaceIndex(name);
   if (i < 0) return;
-  index_.erase(name);
+  index_.Delete(name);
   const auto last = static_cast<int>(surfaces_.size()) - 1;
   if (i != last) {
     surfaces_[static_cast<std::size_t>(i)] = std::move(surfaces_.back());
-    index_[surfaces_[static_cast<std::size_t>(i)].Name] = i;
+    index_.Add(surfaces_[static_cast<std::size_t>(i)].Name, i);
   }
   surfaces_.pop_back();
 }
@@ -72,6 +101,10 @@ void TKavSurfaceEngine::GetSurfaceSize(const std::string& name, int& x, int& y) 
   }
   x = s->Width;
   y = s->Height;
+}
+
+void TKavSurfaceEngine::CreateRotationBuffer(int width, int height) {
+  CreateSurface(kRotationBuffer, width, height, "", true, 0);
 }
 
 }  // namespace kav

@@ -6,14 +6,17 @@
 // the rest of the blitters build on it.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "engine/core/KavHash.h"
 
 namespace platform {
 class Presenter;
 }
 
 namespace kav {
+
+class TFileFolder;
 
 struct TRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;  // Right and Bottom exclusive
@@ -53,8 +56,31 @@ class TKavSurfaceEngine {
   // is not 1..kMaxSurfaceSide on both sides.
   bool CreateSurface(const std::string& name, int width, int height, const std::string& sourceName,
                      bool hasAlpha, std::uint8_t alphaFill);
+  // A new surface with the source's size and copies of all its planes; SourceName
+  // stays empty. False (with a warning) when the source is missing or newName exists.
+  bool CreateSurfaceAsCopy(const std::string& newName, const std::string& sourceName);
+  // Removes the surface; the last record moves into its slot. Missing names are ignored.
   void DeleteSurface(const std::string& name);
   void GetSurfaceSize(const std::string& name, int& x, int& y) const;
+  // The work surface of the rotating blits, "__Rotation_Buffer@#__", alpha plane 0.
+  void CreateRotationBuffer(int width, int height);
+
+  // Loaders (KavSurfaceLoaders.cpp). Each returns true when the surface was made; any
+  // failure leaves the store unchanged (except where noted) and logs one line.
+  bool CreateSurfaceByPNGFromFile(const std::string& name, const std::string& path);
+  bool CreateSurfaceByPNGFromFileFolder(const std::string& name, const std::string& fileName, TFileFolder& archive);
+  bool CreateSurfaceByJPGFromFile(const std::string& name, const std::string& path);
+  bool CreateSurfaceByJPGFromFileFolder(const std::string& name, const std::string& fileName, TFileFolder& archive);
+  // Colour from a JPEG, alpha from an 8-bit greyscale PNG of the same size. When the
+  // PNG is missing or unfit, the JPEG-only surface stays (alpha 255) and false.
+  bool CreateSurfaceByJPGPNGFromFileFolder(const std::string& name, const std::string& jpgName,
+                                           TFileFolder& archive, const std::string& pngName);
+  // The pair stored as fileName with the extensions "._JPG" and "._PNG".
+  bool CreateSurfaceByConvolveFromFileFolder(const std::string& name, const std::string& fileName,
+                                             TFileFolder& archive);
+  // By extension (".png", ".jpg"); false without a word when the name exists.
+  bool CreateSurfaceFromFile(const std::string& name, const std::string& path);
+  bool CreateSurfaceFromFileFolder(const std::string& name, const std::string& fileName, TFileFolder& archive);
   // ---- [end Store]
 
   // ---- [Blitting] drawing operations that combine surfaces ---------------------
@@ -66,30 +92,92 @@ class TKavSurfaceEngine {
   // Alpha-blended blit of src (or its srcRect) at (x, y), with global alpha and tint.
   void Draw(const std::string& src, const std::string& dest, int x, int y, std::uint8_t alpha = 255,
             std::uint32_t tintColor = 0, std::uint8_t tintAmount = 0, const TRect* srcRect = nullptr);
+  // Additive blit, saturating at 255; arguments as for Draw.
+  void DrawAdd(const std::string& src, const std::string& dest, int x, int y, std::uint8_t alpha = 255,
+               std::uint32_t tintColor = 0, std::uint8_t tintAmount = 0, const TRect* srcRect = nullptr);
+  // Blits at a sub-pixel position (bilinear four-tap mix; lands one pixel up and left
+  // of Draw at whole positions).
+  void DrawReal(const std::string& src, const std::string& dest, double x, double y, std::uint8_t alpha = 255,
+                std::uint32_t tintColor = 0, std::uint8_t tintAmount = 0, const TRect* srcRect = nullptr);
+  void DrawRealAdd(const std::string& src, const std::string& dest, double x, double y, std::uint8_t alpha = 255,
+                   std::uint32_t tintColor = 0, std::uint8_t tintAmount = 0, const TRect* srcRect = nullptr);
+  // Colour bytes only; alpha of both surfaces ignored / untouched.
+  void DrawFlat(const std::string& src, const std::string& dest, int x, int y, const TRect* srcRect = nullptr);
+  // DrawFlat with wrap-around (scrolling backgrounds; both surfaces the same size).
+  void DrawFlatTile(const std::string& src, const std::string& dest, int offsetX, int offsetY);
+  // A box of any size built from the four corners of src.
+  void DrawCorners(const std::string& src, const std::string& dest, int x, int y, int width, int height,
+                   std::uint8_t alpha = 255, std::uint32_t tintColor = 0, std::uint8_t tintAmount = 0);
+  // Anti-aliased lines; row 0 and column 0 of dest are never drawn.
+  void DrawLine(const std::string& dest, std::uint8_t alpha, double x1, double y1, double x2, double y2,
+                std::uint32_t color);
+  void DrawLineAdd(const std::string& dest, std::uint8_t alpha, double x1, double y1, double x2, double y2,
+                   std::uint32_t color);
+  // Alpha bytes in rect (clipped to the surface; the whole surface when null) := value.
+  void FillAlphaChannelByValue(const std::string& name, std::uint8_t value, const TRect* rect = nullptr);
+  void CopyAlphaChannel(const std::string& src, const std::string& dest, int x, int y,
+                        const TRect* srcRect = nullptr);
+  void SwapAlphaChannel(const std::string& name);
+  // dest alpha := src alpha blurred by `passes` four-neighbour averages.
+  void BlurAlphaChannel(const std::string& src, const std::string& dest, int passes);
+  void BlackAndWhite(const std::string& src, const std::string& dest);
+  // Glow or outline of the colour `color` around the shape of src, drawn into dest
+  // from its top-left corner (only when low <= mid <= high).
+  void DrawFrame(const std::string& src, const std::string& dest, std::uint32_t color, int radius, int low, int mid,
+                 int high, std::uint8_t peak, bool withSource);
+  void FlipHorizontal(const std::string& name);
   // ---- [end Blitting]
 
   // ---- [Rotation] rotation, zoom, bump mapping and shaders ----------------------
   // ---- [end Rotation]
 
   // ---- [Presentation] the composed frame to the window --------------------------
-  // The composed frame goes through a back buffer of 800 x 600 to the window's
-  // presenter.
-  bool InitDirectDraw(platform::Presenter& presenter, bool fullScreen, int bitsPerPixel);
+  // The presenter's back buffer (800 x 600, 16 or 32 bits per pixel) receives memory
+  // surfaces converted to its format; DDrawBackToPrimary shows it.
+  struct TDisplayFormat {
+    int BitsPerPixel = 0;  // 0 until DetectPixelFormat has run
+    std::uint32_t RMask = 0, GMask = 0, BMask = 0;
+    int RShift = 0, GShift = 0, BShift = 0;  // position of each mask's lowest set bit
+    int RBits = 0, GBits = 0, BBits = 0;     // bits per channel (always 8 at 32 bpp)
+    std::string Name;                        // e.g. "B8G8R8", "B5G6R5"
+  };
+  // Initialises the presenter; on failure errorText (when given) gets the platform's
+  // reason. The frame retries with 16 bits per pixel and calls DetectPixelFormat.
+  bool InitDirectDraw(platform::Presenter& presenter, bool fullScreen, int bitsPerPixel,
+                      std::string* errorText = nullptr);
+  void DetectPixelFormat();
+  const TDisplayFormat& DisplayFormat() const { return format_; }
   void DDrawRelease();
   bool PresentationReady() const;
-  // Copies a surface's colour plane into the back buffer (clipped to 800 x 600).
-  void DrawToDDrawBack(const std::string& name);
-  // Text on the back buffer with the built-in overlay font.
-  void OutTextToDDrawSurface(int x, int y, const std::string& text, std::uint32_t color);
+  // Recreates display resources the platform lost while the window was inactive.
+  void RestoreDDrawSurfaces();
+  // Converts the named surface (or its srcRect) into the back buffer at (x, y),
+  // clipped to both; the alpha plane plays no part.
+  void DrawToDDrawBack(const std::string& name, int x, int y, const TRect* srcRect);
+  void DrawToDDrawBack(const std::string& name) { DrawToDDrawBack(name, 0, 0, nullptr); }
+  // Text on the back buffer with the built-in overlay font, about `height` pixels high.
+  void OutTextToDDrawSurface(int x, int y, const std::string& text, std::uint32_t color, int height = 24);
   void DDrawBackToPrimary(bool fullScreen);
-  const std::vector<std::uint8_t>& BackBuffer() const { return back_; }
   // ---- [end Presentation]
 
  private:
+  // Appends a finished record (its name not yet in the store) and indexes it.
+  void AddSurface(TKavSurface&& surface);
+  // Loader steps (KavSurfaceLoaders.cpp): decode fills a record from a file's bytes.
+  using TPictureDecoder = bool (*)(const std::uint8_t* data, std::size_t size, TKavSurface& surface);
+  bool LoadPictureFromDisk(const std::string& name, const std::string& path, const char* operation,
+                           TPictureDecoder decode);
+  bool LoadPictureFromArchive(const std::string& name, const std::string& fileName, TFileFolder& archive,
+                              const char* operation, TPictureDecoder decode);
+  bool AddDecodedPicture(const std::string& name, const std::string& source, const std::string& text,
+                         const std::string* bytes, TPictureDecoder decode);
+  bool ApplyGreyMask(const std::string& name, const std::string& text, TFileFolder& archive,
+                     const std::string& pngName);
+
   std::vector<TKavSurface> surfaces_;
+  TKavHash index_;  // surface name -> slot in surfaces_
   platform::Presenter* presenter_ = nullptr;
-  std::vector<std::uint8_t> back_;
-  std::unordered_map<std::string, int> index_;
+  TDisplayFormat format_;
 };
 
 }  // namespace kav

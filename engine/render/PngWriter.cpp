@@ -8,6 +8,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,7 @@ struct EncodeJob {
   const std::uint8_t* alphaPlane = nullptr;  // 3 bytes per pixel, first byte is used
   std::uint8_t* row = nullptr;               // width * channels bytes
   std::string* out = nullptr;
+  const TPngRawPicture* raw = nullptr;  // set: the raw picture is written instead
   char message[256] = {};
 };
 
@@ -90,6 +92,31 @@ void WriteRows(png_structp png, const EncodeJob& job) {
   }
 }
 
+static_assert(sizeof(png_color) == 3, "palette entries are RGB triples");
+
+void WriteHeader(png_structp png, png_infop info, const EncodeJob& job) {
+  if (job.raw == nullptr) {
+    const int colorType = job.alphaPlane != nullptr ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(job.width), static_cast<png_uint_32>(job.height), 8, colorType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    return;
+  }
+  const TPngRawPicture& r = *job.raw;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(r.width), static_cast<png_uint_32>(r.height), r.bitDepth,
+               r.colorType, r.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (r.colorType == PNG_COLOR_TYPE_PALETTE)
+    png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(r.palette), r.paletteSize);
+}
+
+// Every row once per interlace pass; libpng picks the pixels of each pass.
+void WriteRawRows(png_structp png, const TPngRawPicture& r) {
+  const int passes = r.interlaced ? png_set_interlace_handling(png) : 1;
+  const std::size_t stride = PngRawRowBytes(r);
+  for (int pass = 0; pass < passes; ++pass)
+    for (int y = 0; y < r.height; ++y) png_write_row(png, r.rows + y * stride);
+}
+
 // Encodes the whole picture into job.out; false with job.message on failure.
 bool EncodeRows(EncodeJob& job) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, OnPngError, OnPngWarning);
@@ -108,12 +135,12 @@ bool EncodeRows(EncodeJob& job) {
     return false;
   }
   png_set_write_fn(png, &job, OnPngWrite, OnPngFlush);
-  const int colorType = job.alphaPlane != nullptr ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(job.width), static_cast<png_uint_32>(job.height),
-               8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  WriteHeader(png, info, job);
   png_write_info(png, info);
-  WriteRows(png, job);
+  if (job.raw != nullptr)
+    WriteRawRows(png, *job.raw);
+  else
+    WriteRows(png, job);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -215,6 +242,41 @@ bool WritePng(const std::string& path, int width, int height, const std::uint8_t
   }
   if (!platform::WriteFileAtomic(path, encoded)) {
     SetError(error, "cannot write \"" + path + "\"");
+    return false;
+  }
+  return true;
+}
+
+std::size_t PngRawRowBytes(const TPngRawPicture& picture) {
+  int channels = 1;
+  if (picture.colorType == PNG_COLOR_TYPE_RGB) channels = 3;
+  if (picture.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
+  if (picture.colorType == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
+  const std::size_t bits = static_cast<std::size_t>(std::max(picture.width, 0)) * channels *
+                           static_cast<std::size_t>(std::max(picture.bitDepth, 0));
+  return (bits + 7) / 8;
+}
+
+bool EncodePng(const TPngRawPicture& picture, std::string& out, std::string* error) {
+  out.clear();
+  const TPngRawPicture& r = picture;
+  if (r.width <= 0 || r.height <= 0 || r.width > kMaxSide || r.height > kMaxSide || r.rows == nullptr) {
+    SetError(error, "PNG not encoded: size " + SizeText(r.width, r.height) + " or rows out of range");
+    return false;
+  }
+  if (r.colorType == PNG_COLOR_TYPE_PALETTE &&
+      (r.palette == nullptr || r.paletteSize < 1 || r.paletteSize > PNG_MAX_PALETTE_LENGTH)) {
+    SetError(error, "PNG not encoded: a palette picture needs 1 to 256 palette entries");
+    return false;
+  }
+  EncodeJob job;
+  job.width = r.width;
+  job.height = r.height;
+  job.out = &out;
+  job.raw = &r;
+  if (!EncodeRows(job)) {
+    out.clear();
+    SetError(error, std::string("PNG encoding failed: ") + job.message);
     return false;
   }
   return true;

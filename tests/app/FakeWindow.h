@@ -1,40 +1,90 @@
 #pragma once
 // A window and presenter that live in memory: events are queued by the test, the
 // presented frames are kept for inspection.
+#include <bit>
+#include <cstdint>
 #include <deque>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Window.h"
 
+// Keeps its back buffer in memory in the format a real display would have (XRGB8888
+// at 32 bits, RGB565 at 16, or the masks a test sets), with row padding so that a
+// conversion that ignores the pitch shows. Present keeps a copy of the back buffer.
 class FakePresenter final : public platform::Presenter {
  public:
   bool Init(bool fullScreen, int bitsPerPixel) override {
     ++initCount;
     lastBitsPerPixel = bitsPerPixel;
     lastFullScreen = fullScreen;
-    if (bitsPerPixel == 32 && fail32) return false;
-    if (bitsPerPixel == 16 && fail16) return false;
+    if ((bitsPerPixel == 32 && fail32) || (bitsPerPixel == 16 && fail16)) {
+      error = "no " + std::to_string(bitsPerPixel) + "-bit display";
+      return false;
+    }
+    format = bitsPerPixel == 16 ? platform::PixelFormat{16, 0xF800, 0x07E0, 0x001F}
+                                : platform::PixelFormat{32, 0xFF0000, 0x00FF00, 0x0000FF};
+    if (custom) format = *custom;
+    pitch = 800 * (format.bitsPerPixel / 8) + kPadding;
+    back.assign(static_cast<std::size_t>(pitch) * 600, 0xEE);
     ready = true;
     return true;
   }
   void Release() override { ready = false; }
   bool Ready() const override { return ready; }
-  void Present(const std::uint8_t* rgb, int width, int height) override {
+  platform::PixelFormat Format() const override { return ready ? format : platform::PixelFormat{}; }
+  bool Lock(platform::PixelBuffer& b) override {
+    if (!ready || failLock) return false;
+    ++lockCount;
+    b = platform::PixelBuffer{back.data(), pitch, 800, 600};
+    return true;
+  }
+  void Unlock() override { ++unlockCount; }
+  bool Present() override {
     ++presentCount;
-    frame.assign(rgb, rgb + static_cast<std::size_t>(width) * height * 3);
+    frame = back;
+    return true;
   }
+  bool Restore() override {
+    ++restoreCount;
+    return ready;
+  }
+  std::string LastError() const override { return error; }
 
-  // Colour of the presented pixel (x, y) as 0x00BBGGRR.
+  // Raw pixel value of the presented frame.
+  std::uint32_t Raw(int x, int y) const {
+    const std::uint8_t* p = frame.data() + static_cast<std::size_t>(y) * pitch + x * (format.bitsPerPixel / 8);
+    return format.bitsPerPixel == 16 ? std::uint32_t(p[0] | p[1] << 8)
+                                     : std::uint32_t(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24);
+  }
+  // Colour of the presented pixel (x, y) as 0x00BBGGRR, each channel widened back to
+  // 8 bits by shifting (a 5-bit 31 reads as 248).
   std::uint32_t Pixel(int x, int y) const {
-    const std::uint8_t* p = frame.data() + (static_cast<std::size_t>(y) * 800 + x) * 3;
-    return p[0] | (p[1] << 8) | (p[2] << 16);
+    const std::uint32_t v = Raw(x, y);
+    return Channel(v, format.redMask) | Channel(v, format.greenMask) << 8 | Channel(v, format.blueMask) << 16;
   }
 
+  static constexpr int kPadding = 12;
   bool ready = false;
-  bool fail32 = false, fail16 = false;
-  int initCount = 0, presentCount = 0, lastBitsPerPixel = 0;
+  bool fail32 = false, fail16 = false, failLock = false;
+  std::optional<platform::PixelFormat> custom;  // used instead of the usual format
+  int initCount = 0, presentCount = 0, lastBitsPerPixel = 0, restoreCount = 0;
+  int lockCount = 0, unlockCount = 0;
   bool lastFullScreen = false;
+  platform::PixelFormat format;
+  int pitch = 0;
+  std::string error;
+  std::vector<std::uint8_t> back;
   std::vector<std::uint8_t> frame;
+
+ private:
+  static std::uint32_t Channel(std::uint32_t v, std::uint32_t mask) {
+    if (mask == 0) return 0;
+    const std::uint32_t bits = (v & mask) >> std::countr_zero(mask);
+    const int width = std::popcount(mask);
+    return width >= 8 ? bits >> (width - 8) : bits << (8 - width);
+  }
 };
 
 class FakeWindow final : public platform::Window {

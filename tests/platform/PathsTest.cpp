@@ -425,3 +425,85 @@ TEST_F(UserDataFolderTest, ReusesExistingFolderWhoseCaseDiffers) {
   ScopedEnv xdg("XDG_DATA_HOME", (tmp_ / "xdg").c_str());
   EXPECT_EQ(platform::UserDataFolder("Quillory", "Tavorin", "/fallback/"), tmp_ / "xdg/quillory/tavorin/");
 }
+
+// ---------------------------------------------------------------------------
+// ReplaceFileKeepingBackup
+
+class ReplaceWithBackupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::ClearPathCache(); }
+  TempFolder tmp_;
+};
+
+TEST_F(ReplaceWithBackupTest, EachSaveKeepsTheFileItReplaces) {
+  const std::string target = tmp_ / "Players.dat";
+  EXPECT_EQ(platform::ReplaceFileKeepingBackup(target, "first"), platform::ReplaceResult::Replaced);
+  EXPECT_EQ(Slurp(target), "first");
+  EXPECT_FALSE(fs::exists(target + ".bak")) << "nothing was replaced, so there is nothing to keep";
+  EXPECT_EQ(platform::ReplaceFileKeepingBackup(target, "second"), platform::ReplaceResult::Replaced);
+  EXPECT_EQ(Slurp(target), "second");
+  EXPECT_EQ(Slurp(target + ".bak"), "first");
+  EXPECT_EQ(platform::ReplaceFileKeepingBackup(target, "third"), platform::ReplaceResult::Replaced);
+  EXPECT_EQ(Slurp(target), "third");
+  EXPECT_EQ(Slurp(target + ".bak"), "second");
+  EXPECT_EQ(platform::ListFolder(tmp_.str()), (std::vector<std::string>{"Players.dat", "Players.dat.bak"}));
+}
+
+TEST_F(ReplaceWithBackupTest, WithoutBackupTheOldBackupStays) {
+  Touch(tmp_ / "options.cfg", "damaged");
+  Touch(tmp_ / "options.cfg.bak", "good old");
+  EXPECT_EQ(platform::ReplaceFileKeepingBackup(tmp_ / "options.cfg", "new", false),
+            platform::ReplaceResult::Replaced);
+  EXPECT_EQ(Slurp(tmp_ / "options.cfg"), "new");
+  EXPECT_EQ(Slurp(tmp_ / "options.cfg.bak"), "good old");
+}
+
+TEST_F(ReplaceWithBackupTest, LeftoversOfAnInterruptedSaveAreReplaced) {
+  Touch(tmp_ / "Players.dat", "old");
+  Touch(tmp_ / "Players.dat.temp", "half-written");
+  Touch(tmp_ / "Players.dat.bak.temp", "half-made backup");
+  EXPECT_EQ(platform::ReplaceFileKeepingBackup(tmp_ / "Players.dat", "new"), platform::ReplaceResult::Replaced);
+  EXPECT_EQ(Slurp(tmp_ / "Players.dat"), "new");
+  EXPECT_EQ(Slurp(tmp_ / "Players.dat.bak"), "old");
+  EXPECT_FALSE(fs::exists(tmp_ / "Players.dat.temp"));
+  EXPECT_FALSE(fs::exists(tmp_ / "Players.dat.bak.temp"));
+}
+
+TEST_F(ReplaceWithBackupTest, ReplacesTheFileWhoseCaseDiffersAndBacksItUpUnderItsOwnName) {
+  Touch(tmp_ / "Options.cfg", "old");
+  EXPECT_EQ(platform::ReplaceFileKeepingBackup(tmp_ / "options.cfg", "new"), platform::ReplaceResult::Replaced);
+  EXPECT_EQ(Slurp(tmp_ / "Options.cfg"), "new");
+  EXPECT_EQ(Slurp(tmp_ / "Options.cfg.bak"), "old");
+  EXPECT_FALSE(fs::exists(tmp_ / "options.cfg"));
+}
+
+TEST_F(ReplaceWithBackupTest, FailuresLeaveFileAndBackupUntouched) {
+  Touch(tmp_ / "Scores/keep.txt", "keep");
+  EXPECT_EQ(platform::ReplaceFileKeepingBackup(tmp_ / "Scores", "data"), platform::ReplaceResult::Failed);
+  EXPECT_EQ(Slurp(tmp_ / "Scores/keep.txt"), "keep");
+  EXPECT_FALSE(fs::exists(tmp_ / "Scores.temp"));
+  EXPECT_FALSE(fs::exists(tmp_ / "Scores.bak"));
+
+  Touch(tmp_ / "HighScores.dat", "old scores");
+  Touch(tmp_ / "HighScores.dat.bak", "older scores");
+  Touch(tmp_ / "HighScores.dat.temp/foreign.txt", "foreign");  // the temp file cannot be made
+  EXPECT_EQ(platform::ReplaceFileKeepingBackup(tmp_ / "HighScores.dat", "new"), platform::ReplaceResult::Failed);
+  EXPECT_EQ(Slurp(tmp_ / "HighScores.dat"), "old scores");
+  EXPECT_EQ(Slurp(tmp_ / "HighScores.dat.bak"), "older scores");
+  EXPECT_EQ(Slurp(tmp_ / "HighScores.dat.temp/foreign.txt"), "foreign");
+
+  EXPECT_EQ(platform::ReplaceFileKeepingBackup(tmp_ / "missing/Players.dat", "x"), platform::ReplaceResult::Failed);
+  EXPECT_FALSE(fs::exists(tmp_ / "missing"));
+  EXPECT_EQ(platform::ReplaceFileKeepingBackup("", "x"), platform::ReplaceResult::Failed);
+}
+
+TEST_F(ReplaceWithBackupTest, BackupThatCannotBeMadeStillSavesTheNewFile) {
+  Touch(tmp_ / "Players.dat", "old");
+  Touch(tmp_ / "Players.dat.bak/foreign.txt", "foreign");  // a folder sits where the backup goes
+  EXPECT_EQ(platform::ReplaceFileKeepingBackup(tmp_ / "Players.dat", "new"),
+            platform::ReplaceResult::ReplacedWithoutBackup);
+  EXPECT_EQ(Slurp(tmp_ / "Players.dat"), "new");
+  EXPECT_EQ(Slurp(tmp_ / "Players.dat.bak/foreign.txt"), "foreign");
+  EXPECT_FALSE(fs::exists(tmp_ / "Players.dat.bak.temp"));
+  EXPECT_FALSE(fs::exists(tmp_ / "Players.dat.temp"));
+}

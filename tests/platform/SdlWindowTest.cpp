@@ -135,17 +135,51 @@ TEST_F(SdlWindowTest, PrivateMessagesArriveInOrderWithOtherEvents) {
   EXPECT_TRUE(window_->IsActive());
 }
 
-TEST_F(SdlWindowTest, PresenterShowsFramesAndCanBeReinitialisedAt16Bits) {
-  std::vector<std::uint8_t> frame(800 * 600 * 3, 0x80);
-  window_->GetPresenter().Present(frame.data(), 800, 600);
-  EXPECT_TRUE(window_->GetPresenter().Ready());
-  window_->GetPresenter().Release();
-  EXPECT_FALSE(window_->GetPresenter().Ready());
-  ASSERT_TRUE(window_->GetPresenter().Init(false, 16));
-  window_->GetPresenter().Present(frame.data(), 800, 600);
-  // A frame of the wrong size is refused rather than read out of bounds.
-  window_->GetPresenter().Present(frame.data(), 10, 10);
-  EXPECT_TRUE(window_->GetPresenter().Ready());
+// The back buffer's format is what the texture really holds, and the back buffer keeps
+// its content through presents and restores.
+TEST_F(SdlWindowTest, PresenterReportsItsFormatAndKeepsTheBackBuffer) {
+  struct FormatCase {
+    int bitsPerPixel;
+    platform::PixelFormat expected;
+    int minPitch;
+  };
+  const FormatCase cases[] = {
+      {32, {32, 0xFF0000, 0x00FF00, 0x0000FF}, 800 * 4},
+      {16, {16, 0xF800, 0x07E0, 0x001F}, 800 * 2},
+  };
+  platform::Presenter& p = window_->GetPresenter();
+  for (const FormatCase& c : cases) {
+    ASSERT_TRUE(p.Init(false, c.bitsPerPixel)) << p.LastError();
+    const platform::PixelFormat f = p.Format();
+    EXPECT_EQ(f.bitsPerPixel, c.expected.bitsPerPixel);
+    EXPECT_EQ(f.redMask, c.expected.redMask);
+    EXPECT_EQ(f.greenMask, c.expected.greenMask);
+    EXPECT_EQ(f.blueMask, c.expected.blueMask);
+    platform::PixelBuffer b;
+    ASSERT_TRUE(p.Lock(b));
+    ASSERT_NE(b.pixels, nullptr);
+    EXPECT_EQ(b.width, 800);
+    EXPECT_EQ(b.height, 600);
+    EXPECT_GE(b.pitch, c.minPitch);
+    b.pixels[0] = 0x5A;
+    b.pixels[static_cast<std::size_t>(599) * b.pitch + c.minPitch - 1] = 0xA5;  // last byte of the last pixel
+    p.Unlock();
+    EXPECT_TRUE(p.Present());
+    EXPECT_TRUE(p.Restore());
+    EXPECT_TRUE(p.Present());
+    platform::PixelBuffer again;
+    ASSERT_TRUE(p.Lock(again));
+    EXPECT_EQ(again.pixels[0], 0x5A);
+    EXPECT_EQ(again.pixels[static_cast<std::size_t>(599) * again.pitch + c.minPitch - 1], 0xA5);
+    p.Unlock();
+  }
+  p.Release();
+  EXPECT_FALSE(p.Ready());
+  platform::PixelBuffer none;
+  EXPECT_FALSE(p.Lock(none));
+  EXPECT_FALSE(p.Present());
+  EXPECT_FALSE(p.Restore());
+  EXPECT_EQ(p.Format().bitsPerPixel, 0);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // (XmlTree*), start tags (XmlStartTag*), lookups and queries (XmlLookup*, XmlQuery*),
 // editing and copying (XmlEdit*), serialising (XmlWrite*), files and streams and
 // round trips (XmlRoundTrip*), one-pass versus two-step loading (XmlLoadPaths*),
-// hostile input (XmlHostile*).
+// reuse of element memory (XmlMemory*), hostile input (XmlHostile*).
 #include "engine/core/KavParser.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kav {
@@ -69,6 +71,8 @@ struct TextCase {
   std::string input;
   std::string expected;
 };
+void PrintTo(const TextCase& c, std::ostream* os) { *os << testing::PrintToString(c.input); }
+
 
 class XmlTextDecode : public testing::TestWithParam<TextCase> {};
 
@@ -182,6 +186,8 @@ struct TokenCase {
   std::string document;
   std::vector<std::string> lines;
 };
+void PrintTo(const TokenCase& c, std::ostream* os) { *os << testing::PrintToString(c.name); }
+
 
 class XmlTokeniser : public testing::TestWithParam<TokenCase> {};
 
@@ -224,6 +230,8 @@ struct BrokenCase {
   std::string document;
   std::string error;
 };
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << testing::PrintToString(c.document); }
+
 
 class XmlTokeniserFault : public testing::TestWithParam<BrokenCase> {};
 
@@ -254,6 +262,8 @@ struct TreeCase {
   std::string document;
   std::string outline;
 };
+void PrintTo(const TreeCase& c, std::ostream* os) { *os << testing::PrintToString(c.name); }
+
 
 class XmlTree : public testing::TestWithParam<TreeCase> {};
 
@@ -319,6 +329,8 @@ struct StartTagCase {
   std::string outline;
   std::string error;
 };
+void PrintTo(const StartTagCase& c, std::ostream* os) { *os << testing::PrintToString(c.name); }
+
 
 class XmlStartTag : public testing::TestWithParam<StartTagCase> {};
 
@@ -534,6 +546,8 @@ struct WriteCase {
   int indent;
   std::string xml;
 };
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << testing::PrintToString(c.name); }
+
 
 class XmlWrite : public testing::TestWithParam<WriteCase> {};
 
@@ -693,6 +707,37 @@ INSTANTIATE_TEST_SUITE_P(
                     "<a\nx=\"1\"\r\ny=\"2\"\r/>\n<b>\t t \t</b>", "<?xml\nversion=\"1.0\"\n?>\n<R/>\n",
                     "<a>\n<!-- c\n -->text</a>", "<a><!-- never", "<?xml", "", "\n\n", "x < y <z",
                     "<Tag a=\"1\" b><c d=\"2/></Tag>", "</x><a/><?h k=\"v\"?>tail"));
+
+// ---- Memory reuse ------------------------------------------------------------------------
+
+TEST(XmlMemory, ElementsFreedOnAnotherThreadDoNotDisturbLiveOnes) {
+  TKavParser kept;
+  ASSERT_TRUE(kept.LoadFromString("<a x=\"1\"/>"));
+  std::unique_ptr<TKavParser> made;
+  std::thread([&made] {
+    made = std::make_unique<TKavParser>();
+    made->LoadFromString("<b y=\"2\"><c/></b>");
+  }).join();
+  made.reset();  // frees the other thread's elements here
+  for (int i = 0; i < 3; ++i) {
+    TKavParser next;
+    ASSERT_TRUE(next.LoadFromString("<d z=\"3\"><e w=\"4\"/></d>"));
+    EXPECT_EQ(Outline(next), "root {d z=3 {e w=4}}");
+  }
+  EXPECT_EQ(Outline(kept), "root {a x=1}");
+}
+
+TEST(XmlMemory, FreedSlotsAreReusedWithoutMixingUpElements) {
+  TKavXMLTag top("top");
+  for (int round = 0; round < 50; ++round) {
+    for (int i = 0; i < 100; ++i) top.AddTag("t" + std::to_string(i))->AddAttribute("r", std::to_string(round));
+    for (int i = 0; i < 100; i += 2) top.DeleteTagByName("t" + std::to_string(i));
+    ASSERT_EQ(top.Tags.size(), static_cast<std::size_t>(50 * (round + 1)));
+  }
+  EXPECT_EQ(top.GetTag(0)->Name, "t1");
+  EXPECT_EQ(top.LastTag()->Name, "t99");
+  EXPECT_EQ(top.LastTag()->GetAttributeByName("r")->Value, "49");
+}
 
 // ---- Hostile input -------------------------------------------------------------------------
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/core/KavRandom.h"
 
 namespace {
@@ -22,6 +25,44 @@ TEST(KavTimingTest, WindowsCloseAfterMoreThanASecond) {
   TKavTiming other;
   other.TickFPS(1'002'002);
   EXPECT_EQ(TKavTiming::FPS(), 1);
+  TKavTiming::ResetForTest();
+}
+
+TEST(KavTimingTest, AverageIsTheSumOfWindowsOverTheirNumberPlusOne) {
+  TKavTiming::ResetForTest();
+  TKavTiming t;
+  std::int64_t now = 5'000;
+  t.TickFPS(now);  // a window of one frame
+  double sum = 1;
+  int windows = 1;
+  for (const int frames : {30, 60, 45}) {
+    for (int f = 1; f < frames; ++f) t.TickFPS(now + f);
+    now += 1001;
+    t.TickFPS(now);
+    sum += frames;
+    ++windows;
+    EXPECT_EQ(t.GetFPS(), frames);
+    EXPECT_NEAR(t.GetAverageFPS(), sum / (windows + 1), 1e-9) << frames;
+  }
+  TKavTiming::ResetForTest();
+}
+
+TEST(KavTimingTest, TicksFarApartOrBackwardsDoNotOverflow) {
+  TKavTiming::ResetForTest();
+  TKavTiming t;
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  t.TickFPS(kMax);  // closes the first window
+  EXPECT_EQ(t.GetFPS(), 1);
+  t.TickFPS(kMin);  // backwards: counted, no window closes
+  t.TickFPS(0);
+  EXPECT_EQ(t.GetFPS(), 1);
+  EXPECT_DOUBLE_EQ(t.GetAverageFPS(), 0.5);
+  TKavTiming::ResetForTest();
+  t.TickFPS(kMin);  // before the start: not more than 1000 ms later
+  EXPECT_EQ(t.GetFPS(), 0);
+  t.TickFPS(1001);
+  EXPECT_EQ(t.GetFPS(), 2);
   TKavTiming::ResetForTest();
 }
 
