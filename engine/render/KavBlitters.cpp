@@ -35,8 +35,8 @@ void WarnMissing(const std::string& op, const std::string& args, const char* wha
   LogEngine().AddWarning(kClass + op + "(" + args + ") - " + what + " Surface does not exists!");
 }
 
-// Looks up a source and a destination, the source first; args is what the warning
-// shows between the parentheses after "src,dest".
+// Looks up a source and a destination, the source first. A warning names both and
+// then tail (",..." or the pass count) inside its parentheses.
 bool FindPair(TKavSurfaceEngine& e, const char* op, const std::string& src, const std::string& dest,
               const std::string& tail, const TKavSurface*& s, TKavSurface*& d) {
   s = e.GetSurface(src);
@@ -196,7 +196,8 @@ struct RealPlacement {
   MixWeights w;  // p, q, r, w of the four taps
 };
 
-// Step 1 to 5 of the sub-pixel placement; false when nothing is drawn.
+// Where a sub-pixel blit lands, which source pixels take part and their tap weights;
+// false when nothing is drawn.
 bool PlaceReal(const TKavSurface& s, const TKavSurface& d, double x, double y, const TRect* srcRect,
                RealPlacement& out) {
   double xi = RealIntPart(x), yi = RealIntPart(y);
