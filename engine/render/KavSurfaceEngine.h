@@ -29,6 +29,10 @@ struct TKavSurface {
   std::int32_t Height = 0;
   std::vector<std::uint8_t> Pixels;  // Width * Height * 3
   std::vector<std::uint8_t> Alpha;   // Width * Height * 3, or empty when the surface has none
+  // Shader pictures only (CreateShaderOfSurface), otherwise empty: nine weight planes of
+  // Width * Height * 3 bytes one after the other, and the filter's result plane.
+  std::vector<std::uint8_t> ShaderPlane;  // Width * Height * 27
+  std::vector<std::uint8_t> NormalPlane;  // Width * Height * 3
 
   bool HasAlpha() const { return !Alpha.empty(); }
   std::uint8_t* Row(int y) { return Pixels.data() + static_cast<std::size_t>(y) * Width * 3; }
@@ -129,6 +133,32 @@ class TKavSurfaceEngine {
   // ---- [end Blitting]
 
   // ---- [Rotation] rotation, zoom, bump mapping and shaders ----------------------
+  // Rotates (degrees, counter-clockwise on screen) and scales all of src about the
+  // centre of dest, over all of dest. copy: the colour and alpha of every reached pixel
+  // are replaced (preparing the work surface); otherwise blended, dest alpha untouched.
+  // A zoom below 0.001 draws nothing.
+  void RotoZoomSurface(const std::string& src, const std::string& dest, double angle, double zoom, bool smooth,
+                       bool copy);
+  // The same for srcRect (whole src when null) into the square of side
+  // Trunc(diagonal * zoom) + 1 at (x, y) of dest (centred: moved up and left by half
+  // of what the side exceeds the whole src's height and width); only the part inside
+  // dest is written.
+  void RotoZoomSurfacePos(const std::string& src, const std::string& dest, int x, int y, double angle,
+                          double zoom, const TRect* srcRect, bool smooth, bool copy, bool centred);
+  // Rewrites the colour plane of a height picture (blue = height) into a normal map:
+  // bytes 0 and 1 the signed horizontal and vertical gradients, byte 2 run lengths.
+  void ConvertSurfaceToNormalMap(const std::string& name);
+  // Shows the light picture, centred at (lightX, lightY) of dest, through the normal
+  // map bump (or its srcRect) drawn at (x, y).
+  void DrawBumpFlat(const std::string& bump, const std::string& light, const std::string& dest, int x, int y,
+                    int lightX, int lightY, const TRect* srcRect = nullptr);
+  // Builds the nine 3 x 3 filter weights of every pixel from its colour (red, green:
+  // direction; blue: sharpness) and the result plane DrawShader works in.
+  void CreateShaderOfSurface(const std::string& name);
+  // Filters the part of dest under the shader picture src (or its srcRect) at (x, y)
+  // with src's weights and blends the result back with alpha (0 draws nothing).
+  void DrawShader(const std::string& src, const std::string& dest, int x, int y, std::uint8_t alpha,
+                  const TRect* srcRect = nullptr);
   // ---- [end Rotation]
 
   // ---- [Presentation] the composed frame to the window --------------------------
