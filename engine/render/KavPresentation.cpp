@@ -2,8 +2,11 @@
 // bits per pixel), overlay text on it, and the back buffer to the screen.
 //
 // The conversion writes straight into the back buffer in one pass over the source
-// rows; the usual 32-bit layout ("B8G8R8", R << 16 | G << 8 | B) has a byte-shuffle
-// fast path, every other layout goes through the shift formulas.
+// rows, with no 24-bit copy of the frame in between (overlay text is drawn onto the
+// converted pixels instead). The usual 32-bit layout ("B8G8R8", R << 16 | G << 8 | B)
+// has byte-shuffle row loops (SSSE3, AVX2, chosen at run time; KavPresentRows.h), the
+// usual 16-bit layout (B5G6R5) a loop with fixed shifts, and every other layout goes
+// through the shift formulas.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -13,6 +16,7 @@
 
 #include "engine/core/KavLogEngine.h"
 #include "engine/render/DebugFont.h"
+#include "engine/render/KavPresentRows.h"
 #include "engine/render/KavSurfaceEngine.h"
 #include "platform/Window.h"
 
@@ -52,7 +56,7 @@ std::string FormatName(const Format& f) {
 
 // ---- Pixel conversion ------------------------------------------------------------
 
-enum class Kind { None, Xrgb32, Shifted32, Shifted16 };
+enum class Kind { None, Xrgb32, Shifted32, Rgb565, Shifted16 };
 
 // Everything the row loops need, taken from the format once per call.
 struct Converter {
@@ -71,7 +75,7 @@ Converter MakeConverter(const Format& f) {
     c.kind = f.Name == "B8G8R8" ? Kind::Xrgb32 : Kind::Shifted32;
     c.bytesPerPixel = 4;
   } else if (f.BitsPerPixel == 16) {
-    c.kind = Kind::Shifted16;
+    c.kind = f.Name == "B5G6R5" ? Kind::Rgb565 : Kind::Shifted16;
     c.bytesPerPixel = 2;
     // Counts above 8 cannot widen an 8-bit channel; they keep all its bits.
     c.rDrop = 8 - std::min(f.RBits, 8);
@@ -85,6 +89,7 @@ inline std::uint32_t PixelValue(const Converter& c, std::uint32_t r, std::uint32
   switch (c.kind) {
     case Kind::Xrgb32: return r << 16 | g << 8 | b;
     case Kind::Shifted32: return r << c.rShift | g << c.gShift | b << c.bShift;
+    case Kind::Rgb565:
     case Kind::Shifted16:
       return (r >> c.rDrop) << c.rShift | (g >> c.gDrop) << c.gShift | (b >> c.bDrop) << c.bShift;
     case Kind::None: break;
@@ -125,22 +130,66 @@ __attribute__((target("ssse3"))) void ConvertRowXrgbSsse3(const std::uint8_t* sr
   }
   ConvertRowXrgbScalar(src, dst, n - i);
 }
+
+// The same shuffle on two 4-pixel groups per 32-byte register: half as many stores.
+// The fourth group is taken from the third load shifted, so no byte past the 48 of
+// the sixteen pixels is read.
+__attribute__((target("avx2"))) void ConvertRowXrgbAvx2(const std::uint8_t* src, std::uint8_t* dst, int n) {
+  const __m256i order = _mm256_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128,  //
+                                         2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128);
+  int i = 0;
+  for (; i + 16 <= n; i += 16, src += 48, dst += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 12));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 24));
+    const __m128i d = _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32)), 4);
+    const __m256i ab = _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+    const __m256i cd = _mm256_inserti128_si256(_mm256_castsi128_si256(c), d, 1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_shuffle_epi8(ab, order));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), _mm256_shuffle_epi8(cd, order));
+  }
+  ConvertRowXrgbScalar(src, dst, n - i);
+}
 #endif
 
-using RowFunction = void (*)(const std::uint8_t*, std::uint8_t*, int);
-
-RowFunction XrgbRowFunction() {
-#ifdef KAV_PRESENT_X86
-  static const RowFunction chosen = __builtin_cpu_supports("ssse3") ? ConvertRowXrgbSsse3 : ConvertRowXrgbScalar;
+TXrgbRowFunction XrgbRowFunction() {
+  static const TXrgbRowFunction chosen = XrgbRowKernels().back().convert;
   return chosen;
-#else
-  return ConvertRowXrgbScalar;
-#endif
+}
+
+// The general layouts, with the format's shifts held in locals for the loop.
+void ConvertRowShifted32(const Converter& c, const std::uint8_t* src, std::uint8_t* dst, int n) {
+  const int rs = c.rShift, gs = c.gShift, bs = c.bShift;
+  for (int i = 0; i < n; ++i, src += 3, dst += 4) {
+    const std::uint32_t v = std::uint32_t{src[0]} << rs | std::uint32_t{src[1]} << gs | std::uint32_t{src[2]} << bs;
+    std::memcpy(dst, &v, 4);
+  }
+}
+
+void ConvertRowShifted16(const Converter& c, const std::uint8_t* src, std::uint8_t* dst, int n) {
+  const int rd = c.rDrop, gd = c.gDrop, bd = c.bDrop, rs = c.rShift, gs = c.gShift, bs = c.bShift;
+  for (int i = 0; i < n; ++i, src += 3, dst += 2) {
+    const auto v = static_cast<std::uint16_t>((src[0] >> rd) << rs | (src[1] >> gd) << gs | (src[2] >> bd) << bs);
+    std::memcpy(dst, &v, 2);
+  }
+}
+
+// The usual 16-bit layout with its shifts known to the compiler.
+void ConvertRowRgb565(const std::uint8_t* src, std::uint8_t* dst, int n) {
+  for (int i = 0; i < n; ++i, src += 3, dst += 2) {
+    const auto v = static_cast<std::uint16_t>((src[0] & 0xF8) << 8 | (src[1] & 0xFC) << 3 | src[2] >> 3);
+    std::memcpy(dst, &v, 2);
+  }
 }
 
 void ConvertRow(const Converter& c, const std::uint8_t* src, std::uint8_t* dst, int n) {
-  if (c.kind == Kind::Xrgb32) return XrgbRowFunction()(src, dst, n);
-  for (int i = 0; i < n; ++i, src += 3, dst += c.bytesPerPixel) StorePixel(c, dst, PixelValue(c, src[0], src[1], src[2]));
+  switch (c.kind) {
+    case Kind::Rgb565: return ConvertRowRgb565(src, dst, n);
+    case Kind::Xrgb32: return XrgbRowFunction()(src, dst, n);
+    case Kind::Shifted32: return ConvertRowShifted32(c, src, dst, n);
+    case Kind::Shifted16: return ConvertRowShifted16(c, src, dst, n);
+    case Kind::None: return;
+  }
 }
 
 // ---- Clipping ----------------------------------------------------------------------
@@ -178,6 +227,16 @@ void ConvertRect(const Converter& c, const TKavSurface& s, const TRect& r, const
 }
 
 }  // namespace
+
+std::vector<TXrgbRowKernel> XrgbRowKernels() {
+  std::vector<TXrgbRowKernel> kernels = {{"scalar", ConvertRowXrgbScalar}};
+#ifdef KAV_PRESENT_X86
+  if (__builtin_cpu_supports("ssse3")) kernels.push_back({"ssse3", ConvertRowXrgbSsse3});
+  if (__builtin_cpu_supports("avx2")) kernels.push_back({"avx2", ConvertRowXrgbAvx2});
+#endif
+  return kernels;
+}
+
 
 // ---- Set-up and release ------------------------------------------------------------
 

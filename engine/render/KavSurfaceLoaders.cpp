@@ -9,6 +9,7 @@
 #include <new>
 
 #include "engine/core/KavLogEngine.h"
+#include "engine/core/KavStrings.h"
 #include "engine/render/FileFolder.h"
 #include "engine/render/KavImageDecoders.h"
 #include "engine/render/KavSurfaceEngine.h"
@@ -37,10 +38,7 @@ std::size_t ExtensionDot(const std::string& path) {
 
 std::string LowerExtension(const std::string& path) {
   const std::size_t dot = ExtensionDot(path);
-  std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return ext;
+  return dot == std::string::npos ? std::string() : LowerCaseAscii(std::string_view(path).substr(dot));
 }
 
 // The file name with its extension replaced (or, without one, appended).

@@ -8,6 +8,8 @@
 // Present32/staged   the alternative design: copy the frame into a 24-bit back frame
 //                    (where overlay text could be drawn) and convert that.
 // Present16/ours     the same conversion into RGB565.
+// Present32/kernel_<name>  each row converter this processor offers over the same
+//                    frame (the engine uses the last one listed).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/KavLogEngine.h"
+#include "engine/render/KavPresentRows.h"
 #include "engine/render/KavSurfaceEngine.h"
 #include "platform/Window.h"
 
@@ -115,10 +118,31 @@ void Present16Ours(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kW * kH * 2);
 }
 
+void Present32Kernel(benchmark::State& state, kav::TXrgbRowFunction convert) {
+  std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3), back(static_cast<std::size_t>(kW) * kH * 4);
+  std::mt19937 random(1);
+  for (auto& b : frame) b = static_cast<std::uint8_t>(random());
+  for (auto _ : state) {
+    for (int y = 0; y < kH; ++y) convert(frame.data() + y * kW * 3, back.data() + y * kW * 4, kW);
+    benchmark::DoNotOptimize(back.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kW * kH * 4);
+}
+
 }  // namespace
 
 BENCHMARK(Present32Ours)->Name("Present32/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(Present32Memcpy)->Name("Present32/memcpy")->Unit(benchmark::kMicrosecond);
 BENCHMARK(Present32Staged)->Name("Present32/staged")->Unit(benchmark::kMicrosecond);
 BENCHMARK(Present16Ours)->Name("Present16/ours")->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (const kav::TXrgbRowKernel& k : kav::XrgbRowKernels())
+    benchmark::RegisterBenchmark((std::string("Present32/kernel_") + k.name).c_str(), Present32Kernel, k.convert)
+        ->Unit(benchmark::kMicrosecond);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -5,11 +5,14 @@
 // - a loaded surface has the size its header states and planes of the surface layout,
 // - only pictures with an alpha channel (colour types 4 and 6) get a non-opaque alpha,
 // - a rejected mask leaves the JPEG's surface fully opaque.
+// Inputs of even length get their chunk checksums made to fit first, so that most
+// mutations reach the decoder instead of its checksum test.
 #include <cstdio>
 #include <map>
 #include <utility>
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include "engine/core/KavLogEngine.h"
 #include "engine/render/FileFolder.h"
@@ -27,6 +30,21 @@ struct Header {
 std::uint32_t BigEndian(std::string_view s, std::size_t at) {
   return std::uint32_t(static_cast<std::uint8_t>(s[at])) << 24 | std::uint32_t(static_cast<std::uint8_t>(s[at + 1])) << 16 |
          std::uint32_t(static_cast<std::uint8_t>(s[at + 2])) << 8 | static_cast<std::uint8_t>(s[at + 3]);
+}
+
+// Rewrites every chunk's CRC over its type and data, as far as the chunks are whole.
+std::string WithFittingCrcs(std::string_view in) {
+  std::string out(in);
+  if (out.size() % 2 == 1 || out.substr(0, 8) != "\x89PNG\r\n\x1a\n") return out;
+  for (std::size_t at = 8; at + 12 <= out.size();) {
+    const std::uint32_t length = BigEndian(out, at);
+    if (length > out.size() - at - 12) break;
+    const auto* bytes = reinterpret_cast<const Bytef*>(out.data() + at + 4);
+    const auto crc = static_cast<std::uint32_t>(crc32(0, bytes, length + 4));
+    for (int i = 0; i < 4; ++i) out[at + 8 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
+    at += 12 + length;
+  }
+  return out;
 }
 
 // What the IHDR says, when the input starts like a PNG.
@@ -99,7 +117,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string bytes = WithFittingCrcs(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view input(bytes);
   const Header h = ReadHeader(input);
   // Small pictures also serve as the mask of a JPEG of their own size.
   const bool asMask = h.width >= 1 && h.width <= 64 && h.height >= 1 && h.height <= 64;

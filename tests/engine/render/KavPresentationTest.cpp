@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/DebugFont.h"
+#include "engine/render/KavPresentRows.h"
 #include "engine/render/KavSurfaceEngine.h"
 #include "tests/app/FakeWindow.h"
 #include "tests/engine/render/PictureTestSupport.h"
@@ -120,6 +121,32 @@ TEST_F(PresentationTest, FastPathMatchesTheFormulaAndWritesOnlyItsSpan) {
   }
   const std::size_t padding = static_cast<std::size_t>(presenter_.pitch) - 800 * 4;
   for (std::size_t i = 0; i < padding; ++i) EXPECT_EQ(presenter_.back[800 * 4 + i], 0xEE);
+}
+
+// Every row converter this processor offers, for every length around its steps,
+// against the formula; not one byte beyond the row is written.
+TEST(PresentRowsTest, EveryKernelMatchesTheFormula) {
+  std::mt19937 random(9);
+  std::vector<std::uint8_t> rgb(70 * 3);
+  for (auto& b : rgb) b = static_cast<std::uint8_t>(random());
+  const std::vector<TXrgbRowKernel> kernels = XrgbRowKernels();
+  ASSERT_FALSE(kernels.empty());
+  EXPECT_STREQ(kernels.front().name, "scalar");
+  for (const TXrgbRowKernel& k : kernels) {
+    for (int n = 0; n <= 70; ++n) {
+      std::vector<std::uint8_t> out(70 * 4 + 8, 0xEE);
+      k.convert(rgb.data(), out.data(), n);
+      for (int i = 0; i < n; ++i) {
+        const std::uint8_t* p = rgb.data() + i * 3;
+        const std::uint8_t* q = out.data() + i * 4;
+        ASSERT_EQ(std::uint32_t(q[0] | q[1] << 8 | q[2] << 16 | std::uint32_t(q[3]) << 24),
+                  std::uint32_t(p[0] << 16 | p[1] << 8 | p[2]))
+            << k.name << " n=" << n << " i=" << i;
+      }
+      for (std::size_t i = static_cast<std::size_t>(n) * 4; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0xEE) << k.name << " n=" << n << " wrote byte " << i;
+    }
+  }
 }
 
 struct ClipCase {

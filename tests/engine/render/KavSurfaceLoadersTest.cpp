@@ -41,6 +41,8 @@ TEST(KavSurfaceStoreTest, CopyTakesEveryPlaneAndLeavesTheSourceNameEmpty) {
   ASSERT_TRUE(e.CreateSurface("src", 2, 2, "pics/src.png", true, 9));
   TKavSurface& src = *e.GetSurface("src");
   src.Pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  src.NormalPlane = Filled(12, 4);
+  src.ShaderPlane = Filled(108, 5);
   ASSERT_TRUE(e.CreateSurface("plain", 1, 1, "", false, 0));
 
   ASSERT_TRUE(e.CreateSurfaceAsCopy("copy", "src"));
@@ -49,6 +51,8 @@ TEST(KavSurfaceStoreTest, CopyTakesEveryPlaneAndLeavesTheSourceNameEmpty) {
   EXPECT_EQ(copy.Height, 2);
   EXPECT_EQ(copy.Pixels, e.GetSurface("src")->Pixels);
   EXPECT_EQ(copy.Alpha, Filled(12, 9));
+  EXPECT_EQ(copy.NormalPlane, Filled(12, 4));
+  EXPECT_EQ(copy.ShaderPlane, Filled(108, 5));
   EXPECT_EQ(copy.SourceName, "");
   ASSERT_TRUE(e.CreateSurfaceAsCopy("plainCopy", "plain"));
   EXPECT_FALSE(e.GetSurface("plainCopy")->HasAlpha()) << "only the planes the source has";
