@@ -1,6 +1,7 @@
-// Index: entities and line breaks; scanning eight bytes at a time; start tags;
-// copying; queries; serialising; tokenising (Tokenize, TreeBuilder, FusedSink);
-// object pools (SlotPool); public text helpers; TKavXMLTag; TKavLineList; TKavParser.
+// Index: entities and line breaks; scanning sixteen or eight bytes at a time; start
+// tags; copying; queries; serialising; tokenising (Tokenize, LineSink, TreeBuilder);
+// object pools (SlotPool, block pools for attribute lists); public text helpers;
+// TKavXMLTag; TKavLineList; TKavParser.
 #include "engine/core/KavParser.h"
 
 #include <algorithm>
@@ -45,12 +46,6 @@ constexpr char kCloseQuoteError[] = "[TKavXMLTag.AddTagByString] Expected closed
 constexpr char kQuoteErrorTail[] = "\" in Attribute value but found nothing! Tag name: ";
 constexpr char kEmptyDocumentError[] = "[TKavXMLTag.MakeTags] The document holds no tags and no text!";
 
-std::size_t Find(std::string_view s, char c, std::size_t from) {
-  if (from >= s.size()) return npos;
-  const void* hit = std::memchr(s.data() + from, c, s.size() - from);
-  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - s.data()) : npos;
-}
-
 // ---- Entities and line breaks ------------------------------------------------------
 
 // Decoding in one pass gives what the five replacements in a row give: each pattern
@@ -60,17 +55,19 @@ std::size_t Find(std::string_view s, char c, std::size_t from) {
 // Writes the character for the entity at p (or a lone '&') to *out; returns the
 // position after what was read.
 const char* DecodeEntity(char* out, const char* p, const char* e) {
-  const std::string_view r(p, static_cast<std::size_t>(e - p));
-  if (r.starts_with("&lt;")) return *out = '<', p + 4;
-  if (r.starts_with("&gt;")) return *out = '>', p + 4;
-  if (r.starts_with("&amp;")) {
-    const std::string_view after = r.substr(5);
-    if (after.starts_with("apos;")) return *out = '\'', p + 10;
-    if (after.starts_with("quot;")) return *out = '"', p + 10;
+  const std::size_t n = static_cast<std::size_t>(e - p);
+  const auto at = [&](std::size_t offset, const char* entity, std::size_t size) {
+    return n >= offset + size && std::memcmp(p + offset, entity, size) == 0;
+  };
+  if (at(0, "&lt;", 4)) return *out = '<', p + 4;
+  if (at(0, "&gt;", 4)) return *out = '>', p + 4;
+  if (at(0, "&amp;", 5)) {
+    if (at(5, "apos;", 5)) return *out = '\'', p + 10;
+    if (at(5, "quot;", 5)) return *out = '"', p + 10;
     return *out = '&', p + 5;
   }
-  if (r.starts_with("&apos;")) return *out = '\'', p + 6;
-  if (r.starts_with("&quot;")) return *out = '"', p + 6;
+  if (at(0, "&apos;", 6)) return *out = '\'', p + 6;
+  if (at(0, "&quot;", 6)) return *out = '"', p + 6;
   return *out = '&', p + 1;
 }
 
@@ -191,7 +188,7 @@ void AppendFlat(std::string& out, std::string_view s, Breaks breaks, bool decode
   }
 }
 
-// ---- Scanning eight bytes at a time ------------------------------------------------------
+// ---- Scanning sixteen or eight bytes at a time ---------------------------------------------
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHigh = 0x8080808080808080ull;
@@ -211,16 +208,56 @@ std::uint64_t Matches(std::uint64_t x, char c) {
   return (y - kOnes) & ~y & kHigh;
 }
 
-// The first c in [p, e), or e.
-const char* FindByte(const char* p, const char* e, char c) {
+#if defined(__SSE2__)
+__m128i Load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+unsigned Bits16(__m128i x, char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c))));
+}
+#endif
+
+// The first c in [p, e), or e. Bytes from lo on may be read.
+const char* FindByte(const char* lo, const char* p, const char* e, char c) {
+#if defined(__SSE2__)
+  for (; e - p >= 16; p += 16)
+    if (const unsigned m = Bits16(Load16(p), c)) return p + std::countr_zero(m);
+  if (p < e && e - lo >= 16) {  // the last bytes, read as the 16 that end at e
+    const unsigned m = Bits16(Load16(e - 16), c) >> (16 - (e - p));
+    return m ? p + std::countr_zero(m) : e;
+  }
+#endif
   for (; e - p >= 8; p += 8)
     if (const std::uint64_t m = Matches(Load8(p), c)) return p + (std::countr_zero(m) >> 3);
   while (p < e && *p != c) ++p;
   return p;
 }
 
+const char* FindByte(const char* p, const char* e, char c) { return FindByte(p, p, e, c); }
+
 // The first double quote in [p, e), or e; notes whether an '&' comes before it.
-const char* FindQuote(const char* p, const char* e, bool& hasEntity) {
+// Bytes from lo on may be read.
+const char* FindQuote(const char* lo, const char* p, const char* e, bool& hasEntity) {
+#if defined(__SSE2__)
+  const auto found = [&](unsigned quote, unsigned amp) {
+    hasEntity |= (amp & (quote - 1) & ~quote) != 0;
+    return std::countr_zero(quote);
+  };
+  for (; e - p >= 16; p += 16) {
+    const __m128i x = Load16(p);
+    const unsigned quote = Bits16(x, '"');
+    const unsigned amp = Bits16(x, '&');
+    if (quote) return p + found(quote, amp);
+    hasEntity |= amp != 0;
+  }
+  if (p < e && e - lo >= 16) {  // the last bytes, read as the 16 that end at e
+    const __m128i x = Load16(e - 16);
+    const int shift = static_cast<int>(16 - (e - p));
+    const unsigned quote = Bits16(x, '"') >> shift;
+    const unsigned amp = Bits16(x, '&') >> shift;
+    if (quote) return p + found(quote, amp);
+    hasEntity |= amp != 0;
+    return e;
+  }
+#endif
   for (; e - p >= 8; p += 8) {
     const std::uint64_t x = Load8(p);
     const std::uint64_t quote = Matches(x, '"');
@@ -233,6 +270,24 @@ const char* FindQuote(const char* p, const char* e, bool& hasEntity) {
     hasEntity |= amp != 0;
   }
   for (; p < e && *p != '"'; ++p) hasEntity |= *p == '&';
+  return p;
+}
+
+// The first '>' in [p, e), or e; notes whether a tab, CR or LF comes before it.
+const char* FindCloser(const char* p, const char* e, bool& hasBreak) {
+#if defined(__SSE2__)
+  for (; e - p >= 16; p += 16) {
+    const __m128i x = Load16(p);
+    const unsigned gt = Bits16(x, '>');
+    const unsigned br = Bits16(x, '\t') | Bits16(x, '\r') | Bits16(x, '\n');
+    if (gt) {
+      hasBreak |= (br & (gt - 1) & ~gt) != 0;
+      return p + std::countr_zero(gt);
+    }
+    hasBreak |= br != 0;
+  }
+#endif
+  for (; p < e && *p != '>'; ++p) hasBreak |= kByteClass[static_cast<unsigned char>(*p)] == kBreakByte;
   return p;
 }
 
@@ -279,13 +334,16 @@ class AttributeBatch {
 
  private:
   void Flush() {
-    tag_.Attributes.reserve(tag_.Attributes.size() + count_);
+    auto& attributes = tag_.Attributes;
+    attributes.reserve(attributes.size() + count_);
     for (std::size_t i = 0; i < count_; ++i) {
       const AttributeSpan& s = spans_[i];
       const std::string_view name(s.name, s.nameSize), value(s.value, s.valueSize);
-      auto attribute = std::make_unique<TKavParserAttribute>(name, s.hasEntity ? std::string_view() : value);
-      if (s.hasEntity) AppendDecoded(attribute->Value, value);
-      tag_.Attributes.push_back(std::move(attribute));
+      if (!s.hasEntity) {
+        attributes.emplace_back(name, value);
+        continue;
+      }
+      AppendDecoded(attributes.emplace_back(name, std::string_view()).Value, value);
     }
     count_ = 0;
   }
@@ -297,25 +355,33 @@ class AttributeBatch {
 
 // Reads `name="value"` pairs from s starting at pos into tag.
 void ReadAttributes(TKavXMLTag& tag, std::string_view s, std::size_t pos, std::string* error) {
-  const char* p = s.data() + pos;
-  const char* const e = s.data() + s.size();
+  const char* const lo = s.data();
+  const char* p = lo + pos;
+  const char* const e = lo + s.size();
   AttributeBatch batch(tag);
   do {
     while (p < e && static_cast<unsigned char>(*p) <= ' ') ++p;
     if (p == e) return;  // blanks after the last attribute, as in `<?xml version="1.0" ?>`
-    const char* const eq = FindByte(p, e, '=');
+    const char* const eq = FindByte(lo, p, e, '=');
     if (eq == e) return SetError(error, kNameError + Quoted(tag.Name) + ".");
     const char* nameEnd = eq;
     while (nameEnd > p && static_cast<unsigned char>(nameEnd[-1]) <= ' ') --nameEnd;
     const std::string_view name(p, static_cast<std::size_t>(nameEnd - p));
-    const char* const open = FindByte(eq, e, '"');
+    const char* const open = eq + 1 < e && eq[1] == '"' ? eq + 1 : FindByte(lo, eq, e, '"');
     if (open == e) return SetError(error, QuoteError(kOpenQuoteError, tag.Name, name));
     bool hasEntity = false;
-    const char* const close = FindQuote(open + 1, e, hasEntity);
+    const char* const close = FindQuote(lo, open + 1, e, hasEntity);
     if (close == e) return SetError(error, QuoteError(kCloseQuoteError, tag.Name, name));
     batch.Add({name.data(), name.size(), open + 1, static_cast<std::size_t>(close - open - 1), hasEntity});
     p = close + 1;
   } while (p < e);
+}
+
+// Names `tag` and reads its attributes from the inside of a start tag.
+void FillFromStartTag(TKavXMLTag& tag, std::string_view s, std::string* error) {
+  const std::size_t space = static_cast<std::size_t>(FindByte(s.data(), s.data() + s.size(), ' ') - s.data());
+  tag.SetName(s.substr(0, space));
+  if (space < s.size()) ReadAttributes(tag, s, space + 1, error);
 }
 
 // ---- Copying ---------------------------------------------------------------------------
@@ -323,7 +389,7 @@ void ReadAttributes(TKavXMLTag& tag, std::string_view s, std::size_t pos, std::s
 void CopyAttributes(TKavXMLTag& to, const TKavXMLTag& from) {
   to.Attributes.reserve(to.Attributes.size() + from.Attributes.size());
   for (const auto& a : from.Attributes)
-    to.Attributes.push_back(std::make_unique<TKavParserAttribute>(a->Name, a->Value));
+    to.Attributes.emplace_back(a.Name, a.Value);
 }
 
 // Copies the children of `from`, with their whole subtrees, below `to`.
@@ -390,9 +456,9 @@ bool IsInline(const std::string& text) { return !text.empty() && text.size() < k
 void AppendAttributes(std::string& out, const TKavXMLTag& tag) {
   for (const auto& a : tag.Attributes) {
     out.push_back(' ');
-    out += a->Name;
+    out += a.Name;
     out += "=\"";
-    AppendEncoded(out, a->Value);
+    AppendEncoded(out, a.Value);
     out.push_back('"');
   }
 }
@@ -426,110 +492,178 @@ void CloseElement(std::string& out, const TKavXMLTag& tag, int indent) {
 
 // ---- Tokenising ----------------------------------------------------------------------------
 
-// Writes one typified line into `sink` (Buffer() / EndLine()).
-template <class Sink>
-void Emit(Sink& sink, char type, std::string_view content, Breaks breaks, bool decode) {
-  std::string& buffer = sink.Buffer();
-  buffer.push_back(type);
-  AppendFlat(buffer, content, breaks, decode);
-  sink.EndLine();
+// Tokenize hands each token to its sink as `Token(type, raw, breaks, mayBreak)`:
+// `raw` is the token's content as it stands in the text, still to be flattened with
+// `breaks` and, for text (type '0'), decoded; when `mayBreak` is false, raw is known
+// to hold no tab, CR or LF.
+
+// The text without the characters up to and including space at either end.
+std::string_view TrimBlanks(std::string_view s) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  while (b < e && static_cast<unsigned char>(*b) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(e[-1]) <= ' ') --e;
+  return {b, static_cast<std::size_t>(e - b)};
 }
 
 template <class Sink>
 void EmitText(Sink& sink, std::string_view raw, Breaks breaks) {
-  const std::string_view text = Trim(raw);
-  if (!text.empty()) Emit(sink, '0', text, breaks, true);
+  const std::string_view text = TrimBlanks(raw);
+  if (!text.empty()) sink.Token('0', text, breaks, true);
 }
 
 // `inner` is what stands between '<' and '>'.
 template <class Sink>
-void EmitTag(Sink& sink, std::string_view inner, Breaks breaks) {
+void EmitTag(Sink& sink, std::string_view inner, Breaks breaks, bool mayBreak) {
   if (inner.starts_with('/'))
-    Emit(sink, '1', inner.substr(1), breaks, false);
+    sink.Token('1', inner.substr(1), breaks, mayBreak);
   else if (inner.ends_with('/'))
-    Emit(sink, '2', Trim(inner.substr(0, inner.size() - 1)), breaks, false);
+    sink.Token('2', TrimBlanks(inner.substr(0, inner.size() - 1)), breaks, mayBreak);
   else
-    Emit(sink, '3', Trim(inner), breaks, false);
+    sink.Token('3', TrimBlanks(inner), breaks, mayBreak);
 }
 
-// Cuts `text` into typified lines. False, with `error` set, on an unterminated
-// comment or head.
+// Cuts `text` into tokens. False, with `error` set, on an unterminated comment or head.
 template <class Sink>
 bool Tokenize(std::string_view text, Breaks breaks, Sink& sink, std::string& error) {
   std::size_t pos = 0;
   bool noCloser = false;  // once no '>' follows the cursor, none ever will
   while (pos < text.size()) {
-    const std::size_t lt = Find(text, '<', pos);
+    const char* const lo = text.data();
+    const std::size_t found = static_cast<std::size_t>(FindByte(lo, lo + pos, lo + text.size(), '<') - lo);
+    const std::size_t lt = found == text.size() ? npos : found;
     EmitText(sink, text.substr(pos, lt == npos ? npos : lt - pos), breaks);
     if (lt == npos) break;
     pos = lt;
-    const std::string_view rest = text.substr(pos);
-    if (rest.starts_with("<!--")) {
+    const std::size_t left = text.size() - pos;
+    if (left >= 4 && std::memcmp(text.data() + pos, "<!--", 4) == 0) {
       const std::size_t end = text.find("-->", pos + 4);
       if (end == npos) return error = kCommentError, false;
       pos = end + 3;
-    } else if (rest.starts_with("<?")) {
+    } else if (left >= 2 && text[pos + 1] == '?') {
       const std::size_t end = text.find("?>", pos + 2);
       if (end == npos) return error = kHeadError, false;
-      Emit(sink, '4', text.substr(pos + 2, end - pos - 2), breaks, false);
+      sink.Token('4', text.substr(pos + 2, end - pos - 2), breaks, true);
       pos = end + 2;
     } else {
-      const std::size_t gt = noCloser ? npos : Find(text, '>', pos + 1);
-      noCloser = gt == npos;
-      if (gt != npos) EmitTag(sink, text.substr(pos + 1, gt - pos - 1), breaks);
-      pos = gt == npos ? pos + 1 : gt + 1;
+      bool mayBreak = false;
+      const char* const e = text.data() + text.size();
+      const char* const closer = noCloser ? e : FindCloser(text.data() + pos + 1, e, mayBreak);
+      noCloser = closer == e;
+      const std::size_t gt = static_cast<std::size_t>(closer - text.data());
+      if (!noCloser) EmitTag(sink, text.substr(pos + 1, gt - pos - 1), breaks, mayBreak);
+      pos = noCloser ? pos + 1 : gt + 1;
     }
   }
   return true;
 }
 
-// Applies typified lines, one at a time, to the tree below `root`.
-class TreeBuilder {
+// Writes each token as a typified line: its type digit, then its content.
+class LineSink {
  public:
-  TreeBuilder(TKavXMLTag& root, std::string& error) : root_(root), current_(&root), error_(error) {}
-
-  void Apply(std::string_view line) {
-    if (line.empty()) return;
-    const std::string_view content = line.substr(1);
-    switch (line[0]) {
-      case '4': ApplyHead(content); break;
-      case '3': current_ = current_->AddTagByString(content, &error_); break;
-      case '2': current_->AddTagByString(content, &error_); break;
-      case '1':
-        if (current_ != &root_) current_ = current_->Parent;  // a stray closing tag is ignored
-        break;
-      case '0': current_->SetText(content); break;
-      default: break;
-    }
-  }
-
- private:
-  // The head renames the root and replaces its attributes; the elements built so far
-  // are dropped, so building continues at the root.
-  void ApplyHead(std::string_view content) {
-    TKavXMLTag scratch;
-    root_.Assign(*scratch.AddTagByString(content, &error_));
-    current_ = &root_;
-  }
-
-  TKavXMLTag& root_;
-  TKavXMLTag* current_;
-  std::string& error_;
-};
-
-// Collects typified lines into Lines and builds the tree from each at once.
-class FusedSink {
- public:
-  FusedSink(TKavLineList& lines, TreeBuilder& builder) : lines_(lines), builder_(builder) {}
-  std::string& Buffer() { return lines_.Buffer(); }
-  void EndLine() {
+  explicit LineSink(TKavLineList& lines) : lines_(lines) {}
+  void Token(char type, std::string_view raw, Breaks breaks, bool) {
+    std::string& buffer = lines_.Buffer();
+    buffer.push_back(type);
+    AppendFlat(buffer, raw, breaks, type == '0');
     lines_.EndLine();
-    builder_.Apply(lines_[lines_.size() - 1]);
   }
 
  private:
   TKavLineList& lines_;
-  TreeBuilder& builder_;
+};
+
+// Builds the tree below `root` from typified lines (Apply) or straight from the
+// tokens of a document (Token, which flattens and decodes as the lines would have).
+//
+// A new element's siblings are gathered on a stack until its parent closes; the
+// parent then takes them all at once, so each list of children is allocated once.
+// Finish hands the elements still open to their parents.
+class TreeBuilder {
+ public:
+  TreeBuilder(TKavXMLTag& root, std::string& error) : root_(root), error_(error) {
+    open_.push_back({&root, 0});
+  }
+
+  // One typified line, split into its type and its (flat, decoded) content.
+  void Apply(char type, std::string_view content) {
+    switch (type) {
+      case '4': ApplyHead(content); break;
+      case '3': open_.push_back({Add(content), kids_.size()}); break;
+      case '2': Add(content); break;
+      case '1': Close(); break;  // the closing name is not compared
+      case '0': Current().SetText(content); break;
+      default: break;
+    }
+  }
+
+  void Token(char type, std::string_view raw, Breaks breaks, bool mayBreak) {
+    ++tokens_;
+    if (type == '0') {
+      std::string& text = Current().Text;
+      text.clear();
+      AppendFlat(text, raw, breaks, true);
+      return;
+    }
+    if (mayBreak && type != '1' && SkipPlain(raw.data(), raw.data() + raw.size(), kBreakByte) != raw.data() + raw.size()) {
+      scratch_.clear();
+      AppendFlat(scratch_, raw, breaks, false);
+      raw = scratch_;
+    }
+    Apply(type, raw);
+  }
+
+  void Finish() {
+    while (open_.size() > 1) Close();
+    Adopt(open_.front());
+  }
+
+  std::size_t Tokens() const { return tokens_; }
+
+ private:
+  struct Open {
+    TKavXMLTag* tag;
+    std::size_t firstKid;  // where its children start in kids_
+  };
+
+  TKavXMLTag& Current() const { return *open_.back().tag; }
+
+  TKavXMLTag* Add(std::string_view content) {
+    kids_.push_back(std::make_unique<TKavXMLTag>());
+    TKavXMLTag* tag = kids_.back().get();
+    tag->Parent = &Current();
+    FillFromStartTag(*tag, content, &error_);
+    return tag;
+  }
+
+  void Close() {
+    if (open_.size() == 1) return;  // a stray closing tag is ignored
+    Adopt(open_.back());
+    open_.pop_back();
+  }
+
+  void Adopt(const Open& o) {
+    auto& tags = o.tag->Tags;
+    tags.reserve(tags.size() + kids_.size() - o.firstKid);
+    for (std::size_t i = o.firstKid; i < kids_.size(); ++i) tags.push_back(std::move(kids_[i]));
+    kids_.resize(o.firstKid);
+  }
+
+  // The head renames the root and replaces its attributes; the elements built so far
+  // are dropped, so building continues at the root.
+  void ApplyHead(std::string_view content) {
+    kids_.clear();
+    open_.resize(1);
+    TKavXMLTag scratch;
+    root_.Assign(*scratch.AddTagByString(content, &error_));
+  }
+
+  TKavXMLTag& root_;
+  std::string& error_;
+  std::vector<Open> open_;
+  std::vector<std::unique_ptr<TKavXMLTag>> kids_;
+  std::string scratch_;
+  std::size_t tokens_ = 0;
 };
 
 // ---- Object pools ---------------------------------------------------------------------------
@@ -649,13 +783,22 @@ class SlotPool {
 };
 
 thread_local SlotPool tTagPool(sizeof(TKavXMLTag));
-thread_local SlotPool tAttributePool(sizeof(TKavParserAttribute));
+
+// Blocks for lists (attribute lists): sizes in steps of kBlockStep up to kBlockMax.
+constexpr std::size_t kBlockStep = 64;
+constexpr std::size_t kBlockMax = 1024;
+template <std::size_t... I>
+constexpr std::array<SlotPool, sizeof...(I)> MakeBlockPools(std::index_sequence<I...>) {
+  return {SlotPool((I + 1) * kBlockStep)...};
+}
+thread_local std::array<SlotPool, kBlockMax / kBlockStep> tBlockPools =
+    MakeBlockPools(std::make_index_sequence<kBlockMax / kBlockStep>());
 
 // Made on a thread's first slab; its end returns the thread's slabs.
 struct SlabReturner {
   ~SlabReturner() {
+    for (SlotPool& pool : tBlockPools) pool.ReturnSlabsIfUnused();
     tTagPool.ReturnSlabsIfUnused();
-    tAttributePool.ReturnSlabsIfUnused();
   }
 };
 
@@ -728,13 +871,19 @@ std::string TextBetween(std::string_view s, std::string_view open, std::string_v
 
 // ---- Allocation ---------------------------------------------------------------------------
 
-void* TKavParserAttribute::operator new(std::size_t size) {
-  return PoolNew(tAttributePool, size, sizeof(TKavParserAttribute));
+namespace detail {
+
+void* AllocateBlock(std::size_t bytes) {
+  if (!KAV_PARSER_POOLS || bytes == 0 || bytes > kBlockMax) return ::operator new(bytes);
+  return tBlockPools[(bytes - 1) / kBlockStep].Allocate();
 }
 
-void TKavParserAttribute::operator delete(void* p, std::size_t size) noexcept {
-  PoolDelete(tAttributePool, p, size, sizeof(TKavParserAttribute));
+void ReleaseBlock(void* p, std::size_t bytes) noexcept {
+  if (!KAV_PARSER_POOLS || bytes == 0 || bytes > kBlockMax) return ::operator delete(p);
+  tBlockPools[(bytes - 1) / kBlockStep].Release(p);
 }
+
+}  // namespace detail
 
 void* TKavXMLTag::operator new(std::size_t size) {
   return PoolNew(tTagPool, size, sizeof(TKavXMLTag));
@@ -755,14 +904,12 @@ TKavXMLTag* TKavXMLTag::AddTag(std::string_view name, std::string_view text) {
 }
 
 TKavParserAttribute* TKavXMLTag::AddAttribute(std::string_view name, std::string_view value) {
-  return Attributes.emplace_back(std::make_unique<TKavParserAttribute>(name, value)).get();
+  return &Attributes.emplace_back(name, value);
 }
 
 TKavXMLTag* TKavXMLTag::AddTagByString(std::string_view s, std::string* error) {
   TKavXMLTag* tag = AddTag({});
-  const std::size_t space = static_cast<std::size_t>(FindByte(s.data(), s.data() + s.size(), ' ') - s.data());
-  tag->SetName(s.substr(0, space));
-  if (space < s.size()) ReadAttributes(*tag, s, space + 1, error);
+  FillFromStartTag(*tag, s, error);
   return tag;
 }
 
@@ -773,7 +920,7 @@ TKavXMLTag* TKavXMLTag::GetTag(int index) const {
 
 TKavParserAttribute* TKavXMLTag::GetAttribute(int index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= Attributes.size()) return nullptr;
-  return Attributes[static_cast<std::size_t>(index)].get();
+  return const_cast<TKavParserAttribute*>(&Attributes[static_cast<std::size_t>(index)]);
 }
 
 TKavXMLTag* TKavXMLTag::GetTagByName(std::string_view name) const {
@@ -784,7 +931,7 @@ TKavXMLTag* TKavXMLTag::GetTagByName(std::string_view name) const {
 
 TKavParserAttribute* TKavXMLTag::GetAttributeByName(std::string_view name) const {
   for (const auto& a : Attributes)
-    if (a->Name == name) return a.get();
+    if (a.Name == name) return const_cast<TKavParserAttribute*>(&a);
   return nullptr;
 }
 
@@ -832,10 +979,10 @@ TKavParserAttribute* TKavXMLTag::GetAttributeByQuery(std::string_view query) con
   const QueryParts q = SplitQuery(std::string(query));
   const auto [from, to] = QueryRange(q.index, Attributes.size());
   for (std::size_t i = from; i < to; ++i) {
-    const TKavParserAttribute& a = *Attributes[i];
+    const TKavParserAttribute& a = Attributes[i];
     if (!q.name.empty() && a.Name != q.name) continue;
     if (!q.quoted.empty() && a.Value != q.quoted) continue;
-    return Attributes[i].get();
+    return const_cast<TKavParserAttribute*>(&a);
   }
   return nullptr;
 }
@@ -859,7 +1006,7 @@ void TKavXMLTag::DeleteTagByName(std::string_view name) {
 
 void TKavXMLTag::DeleteAttributeByName(std::string_view name) {
   const auto it = std::find_if(Attributes.begin(), Attributes.end(),
-                               [&](const auto& a) { return a->Name == name; });
+                               [&](const auto& a) { return a.Name == name; });
   if (it != Attributes.end()) Attributes.erase(it);
 }
 
@@ -872,7 +1019,12 @@ void TKavXMLTag::ClearTags() {
   Tags.clear();
   for (std::size_t i = 0; i < doomed.size(); ++i) {
     TKavXMLTag* tag = doomed[i].get();
-    for (auto& child : tag->Tags) doomed.push_back(std::move(child));
+    for (auto& child : tag->Tags) {
+      if (child->Tags.empty())
+        child.reset();  // a leaf goes at once
+      else
+        doomed.push_back(std::move(child));
+    }
     tag->Tags.clear();
     doomed[i].reset();
   }
@@ -939,6 +1091,7 @@ void TKavLineList::SetText(std::string_view text) {
 }
 
 std::string TKavLineList::Join(std::string_view separator) const {
+  Settle();
   std::string out;
   out.reserve(text_.size() + ends_.size() * separator.size());
   for (std::size_t i = 0; i < ends_.size(); ++i) {
@@ -946,6 +1099,29 @@ std::string TKavLineList::Join(std::string_view separator) const {
     out += (*this)[i];
   }
   return out;
+}
+
+void TKavLineList::SetPendingDocument(std::string_view document) {
+  clear();
+  text_.assign(document.data(), document.size());
+  pending_ = true;
+}
+
+void TKavLineList::SetPendingDocument(std::string&& document) {
+  clear();
+  text_ = std::move(document);
+  pending_ = true;
+}
+
+void TKavLineList::Tokenise() const {
+  TKavLineList lines;
+  lines.Reserve(text_.size() + text_.size() / 8 + 16, text_.size() / 32 + 16);
+  LineSink sink(lines);
+  std::string error;  // the document tokenised without a fault when it was loaded
+  Tokenize(text_, Breaks::AnyLineBreak, sink, error);
+  text_.swap(lines.text_);
+  ends_.swap(lines.ends_);
+  pending_ = false;
 }
 
 // ---- TKavParser ---------------------------------------------------------------------------
@@ -957,7 +1133,7 @@ bool TKavParser::LoadFromFile(const std::string& path) {
     LastError = "[TKavParser.LoadFromFile] Can't read the file " + Quoted(path) + ".";
     return false;
   }
-  return LoadFromString(text);
+  return Load(text, &text);
 }
 
 bool TKavParser::LoadFromStream(std::istream& stream) {
@@ -966,25 +1142,33 @@ bool TKavParser::LoadFromStream(std::istream& stream) {
     LastError = "[TKavParser.LoadFromStream] Can't read the stream.";
     return false;
   }
-  return LoadFromString(text);
+  return Load(text, &text);
 }
 
 bool TKavParser::LoadFromMemory(const char* data, std::size_t size) {
-  const std::string_view text(data, data ? size : 0);
+  return Load(std::string_view(data, data ? size : 0), nullptr);
+}
+
+bool TKavParser::Load(std::string_view text, std::string* owned) {
   LastError.clear();
   ResetRoot();  // a load replaces the whole document, whatever the parser held before
   Lines.clear();
-  Lines.Reserve(text.size() + text.size() / 8 + 16, text.size() / 32 + 16);
   TreeBuilder builder(*this, LastError);
-  FusedSink sink(Lines, builder);
-  if (!Tokenize(text, Breaks::AnyLineBreak, sink, LastError)) {
+  if (!Tokenize(text, Breaks::AnyLineBreak, builder, LastError)) {
     ResetRoot();  // what was built before the fault is dropped
     Lines.SetText(text);
     return false;
   }
-  if (!Lines.empty()) return true;
-  LastError = kEmptyDocumentError;
-  return false;
+  builder.Finish();
+  if (builder.Tokens() == 0) {
+    LastError = kEmptyDocumentError;
+    return false;
+  }
+  if (owned)
+    Lines.SetPendingDocument(std::move(*owned));
+  else
+    Lines.SetPendingDocument(text);
+  return true;
 }
 
 void TKavParser::ResetRoot() {
@@ -1014,7 +1198,8 @@ bool TKavParser::MakeTypifiedLines() {
   const std::string text = Lines.Join("\r\n");
   TKavLineList typified;
   typified.Reserve(text.size() + 16, text.size() / 32 + 16);
-  if (!Tokenize(text, Breaks::CrLfOnly, typified, LastError)) return false;
+  LineSink sink(typified);
+  if (!Tokenize(text, Breaks::CrLfOnly, sink, LastError)) return false;
   Lines.swap(typified);
   return true;
 }
@@ -1028,7 +1213,9 @@ bool TKavParser::MakeTags() {
     return false;
   }
   TreeBuilder builder(*this, LastError);
-  for (const std::string_view line : Lines) builder.Apply(line);
+  for (const std::string_view line : Lines)
+    if (!line.empty()) builder.Apply(line[0], line.substr(1));
+  builder.Finish();
   return true;
 }
 

@@ -4,8 +4,9 @@
 // A document is read in two stages: the text is cut into "typified lines" (a type
 // digit followed by the token's content, e.g. `3Window Name="WTitle"`), and the tree
 // is built from those lines. Types: 0 text, 1 closing tag, 2 empty element,
-// 3 opening tag, 4 `<?...?>` head. The loaders run both stages in one pass over the
-// text but leave `Lines` exactly as the two separate stages would.
+// 3 opening tag, 4 `<?...?>` head. The loaders build the tree in one pass over the
+// text and make the typified lines only when `Lines` is first used; either way
+// `Lines` reads exactly as the two separate stages would leave it.
 //
 // The dialect is small: no namespaces, DTDs, CDATA or processing instructions other
 // than the head; attribute values only in double quotes; names compare exactly.
@@ -20,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kav {
@@ -41,16 +43,31 @@ std::size_t PosFrom(std::string_view sub, std::string_view s, std::size_t start)
 std::string TextBetween(std::string_view s, std::string_view open, std::string_view close,
                         std::size_t start);
 
+namespace detail {
+// Blocks for element lists from per-thread free lists that keep freed memory for the
+// next document (small sizes; others come from the heap).
+void* AllocateBlock(std::size_t bytes);
+void ReleaseBlock(void* p, std::size_t bytes) noexcept;
+}  // namespace detail
+
+// Gives lists their storage through AllocateBlock.
+template <class T>
+struct TKavListAllocator {
+  using value_type = T;
+  TKavListAllocator() = default;
+  template <class U>
+  TKavListAllocator(const TKavListAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(detail::AllocateBlock(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { detail::ReleaseBlock(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TKavListAllocator<U>&) const noexcept { return true; }
+};
+
 class TKavParserAttribute {
  public:
   TKavParserAttribute() = default;
   TKavParserAttribute(std::string_view name, std::string_view value) : Name(name), Value(value) {}
   void SetValue(std::string_view s) { Value.assign(s.data(), s.size()); }
-
-  // Documents are made of many small attributes and elements; both come from per-thread
-  // free lists that keep freed memory for the next document.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size) noexcept;
 
   std::string Name;
   std::string Value;  // decoded
@@ -63,10 +80,13 @@ class TKavXMLTag {
   TKavXMLTag(const TKavXMLTag&) = delete;
   TKavXMLTag& operator=(const TKavXMLTag&) = delete;
   virtual ~TKavXMLTag();  // frees the subtree without recursion
+  // Documents are made of many small elements; they come from per-thread free lists
+  // that keep freed memory for the next document.
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 
   TKavXMLTag* AddTag(std::string_view name, std::string_view text = {});
+  // The pointer is good until the attribute list next changes.
   TKavParserAttribute* AddAttribute(std::string_view name, std::string_view value);
   // Appends a child built from the inside of a start tag (`Button Name="B" Left="1"`).
   // A malformed attribute list keeps the child with what was read before the fault
@@ -105,11 +125,18 @@ class TKavXMLTag {
   std::string Name;
   std::string Text;  // decoded
   std::vector<std::unique_ptr<TKavXMLTag>> Tags;
-  std::vector<std::unique_ptr<TKavParserAttribute>> Attributes;
+  // Held in place: a pointer to an attribute (GetAttribute..., AddAttribute) is good
+  // until the list next changes.
+  std::vector<TKavParserAttribute, TKavListAllocator<TKavParserAttribute>> Attributes;
   TKavXMLTag* Parent = nullptr;  // not owned; nullptr for the document root
 };
 
 // A list of text lines kept in one buffer: cheap to fill line by line.
+//
+// After a load the list may hold the document text still to be tokenised: the
+// typified lines are made the first time anything reads or changes the list, so a
+// load that nobody inspects the lines of does not pay for them. That first read
+// writes to the list; a parser is meant for one thread at a time.
 class TKavLineList {
  public:
   class const_iterator {
@@ -131,20 +158,26 @@ class TKavLineList {
     std::size_t i_ = 0;
   };
 
-  std::size_t size() const { return ends_.size(); }
-  bool empty() const { return ends_.empty(); }
+  std::size_t size() const { return Settled().ends_.size(); }
+  bool empty() const { return Settled().ends_.empty(); }
   std::string_view operator[](std::size_t i) const {
-    const std::size_t b = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(b, ends_[i] - b);
+    const TKavLineList& l = Settled();
+    const std::size_t b = i == 0 ? 0 : l.ends_[i - 1];
+    return std::string_view(l.text_).substr(b, l.ends_[i] - b);
   }
-  const_iterator begin() const { return {this, 0}; }
-  const_iterator end() const { return {this, ends_.size()}; }
+  const_iterator begin() const { return {&Settled(), 0}; }
+  const_iterator end() const { return {this, Settled().ends_.size()}; }
   void push_back(std::string_view line) {
+    Settle();
     text_.append(line.data(), line.size());
     ends_.push_back(text_.size());
   }
-  void clear() { text_.clear(); ends_.clear(); }
-  void swap(TKavLineList& o) noexcept { text_.swap(o.text_); ends_.swap(o.ends_); }
+  void clear() { text_.clear(); ends_.clear(); pending_ = false; }
+  void swap(TKavLineList& o) noexcept {
+    text_.swap(o.text_);
+    ends_.swap(o.ends_);
+    std::swap(pending_, o.pending_);
+  }
   // Replaces the content by `text` cut at CR LF, CR or LF; a final break ends the
   // last line and opens no new one.
   void SetText(std::string_view text);
@@ -152,13 +185,25 @@ class TKavLineList {
   std::string Join(std::string_view separator) const;
 
   // For builders that write a line in place: append to Buffer(), then EndLine().
-  std::string& Buffer() { return text_; }
+  std::string& Buffer() { return Settle(), text_; }
   void EndLine() { ends_.push_back(text_.size()); }
-  void Reserve(std::size_t bytes, std::size_t lines) { text_.reserve(bytes); ends_.reserve(lines); }
+  void Reserve(std::size_t bytes, std::size_t lines) { Settle(); text_.reserve(bytes); ends_.reserve(lines); }
 
  private:
-  std::string text_;
-  std::vector<std::size_t> ends_;
+  friend class TKavParser;
+  // Keeps `document`, known to tokenise without a fault, to be tokenised on first use.
+  void SetPendingDocument(std::string_view document);
+  void SetPendingDocument(std::string&& document);
+  void Settle() const {
+    if (pending_) Tokenise();
+  }
+  const TKavLineList& Settled() const { return Settle(), *this; }
+  void Tokenise() const;
+
+  // While pending_, text_ holds the document text and ends_ is empty.
+  mutable std::string text_;
+  mutable std::vector<std::size_t> ends_;
+  mutable bool pending_ = false;
 };
 
 class TKavParser : public TKavXMLTag {
@@ -194,6 +239,8 @@ class TKavParser : public TKavXMLTag {
 
  private:
   void ResetRoot();  // the state of a new parser, Lines aside
+  // The load behind all others; `owned`, when given, holds the text and may be taken.
+  bool Load(std::string_view text, std::string* owned);
 };
 
 }  // namespace kav

@@ -22,8 +22,8 @@ bool SameNode(const TKavXMLTag& a, const TKavXMLTag& b) {
   if (a.Name != b.Name || a.Text != b.Text) return false;
   if (a.Attributes.size() != b.Attributes.size() || a.Tags.size() != b.Tags.size()) return false;
   for (std::size_t i = 0; i < a.Attributes.size(); ++i)
-    if (a.Attributes[i]->Name != b.Attributes[i]->Name ||
-        a.Attributes[i]->Value != b.Attributes[i]->Value)
+    if (a.Attributes[i].Name != b.Attributes[i].Name ||
+        a.Attributes[i].Value != b.Attributes[i].Value)
       return false;
   return true;
 }

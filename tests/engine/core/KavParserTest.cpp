@@ -24,7 +24,7 @@ namespace {
 // A compact picture of a subtree: name, " k=v" per attribute, " 'text'", " {children}".
 std::string Outline(const TKavXMLTag& t) {
   std::string s = t.Name;
-  for (const auto& a : t.Attributes) s += " " + a->Name + "=" + a->Value;
+  for (const auto& a : t.Attributes) s += " " + a.Name + "=" + a.Value;
   if (!t.Text.empty()) s += " '" + t.Text + "'";
   if (t.Tags.empty()) return s;
   s += " {";
@@ -707,6 +707,125 @@ INSTANTIATE_TEST_SUITE_P(
                     "<a\nx=\"1\"\r\ny=\"2\"\r/>\n<b>\t t \t</b>", "<?xml\nversion=\"1.0\"\n?>\n<R/>\n",
                     "<a>\n<!-- c\n -->text</a>", "<a><!-- never", "<?xml", "", "\n\n", "x < y <z",
                     "<Tag a=\"1\" b><c d=\"2/></Tag>", "</x><a/><?h k=\"v\"?>tail"));
+
+// The typified lines of a load are made when Lines is first used; whatever happens to
+// the tree or the list before that, Lines must read as the two-step path leaves it.
+std::vector<std::string> TypifiedLinesOf(const std::string& document) {
+  TKavParser stepwise;
+  stepwise.Lines.SetText(document);
+  EXPECT_TRUE(stepwise.MakeTypifiedLines());
+  return LinesOf(stepwise);
+}
+
+constexpr char kSmallDocument[] = "<?xml v=\"1\"?>\r\n<a x=\"&amp;\">\r\n\t<b/> t\r\n</a>";
+
+TEST(XmlLoadPaths, LinesReadAfterTheTreeChangedStillHoldTheLoadedTokens) {
+  TKavParser p;
+  ASSERT_TRUE(p.LoadFromString(kSmallDocument));
+  p.GetTag(0)->SetName("changed");
+  p.GetTag(0)->AddTag("added");
+  p.ClearAttributes();
+  EXPECT_EQ(LinesOf(p), TypifiedLinesOf(kSmallDocument));
+  EXPECT_EQ(p.Lines.size(), 5u);
+  EXPECT_EQ(p.Lines[1], "3a x=\"&amp;\"");
+}
+
+TEST(XmlLoadPaths, ChangingLinesRightAfterALoadStartsFromTheTypifiedLines) {
+  TKavParser appended;
+  ASSERT_TRUE(appended.LoadFromString(kSmallDocument));
+  appended.Lines.push_back("2c");
+  std::vector<std::string> expected = TypifiedLinesOf(kSmallDocument);
+  expected.push_back("2c");
+  EXPECT_EQ(LinesOf(appended), expected);
+
+  TKavParser copied;
+  ASSERT_TRUE(copied.LoadFromString(kSmallDocument));
+  const TKavLineList copy = copied.Lines;  // taken before anything read the lines
+  TKavLineList swapped;
+  swapped.swap(copied.Lines);
+  EXPECT_TRUE(copied.Lines.empty());
+  EXPECT_EQ(std::vector<std::string>(copy.begin(), copy.end()), TypifiedLinesOf(kSmallDocument));
+  EXPECT_EQ(std::vector<std::string>(swapped.begin(), swapped.end()), TypifiedLinesOf(kSmallDocument));
+  EXPECT_EQ(copy.Join("|"), swapped.Join("|"));
+}
+
+TEST(XmlLoadPaths, LinesLeftUnreadAreReplacedByTheNextStep) {
+  TKavParser written;
+  ASSERT_TRUE(written.LoadFromString(kSmallDocument));
+  written.MakeLines();
+  EXPECT_EQ(LinesOf(written),
+            (std::vector<std::string>{"<?xml v=\"1\"?>", "<a x=\"&amp;\">t\t<b />", "</a>"}));
+
+  TKavParser rebuilt;
+  ASSERT_TRUE(rebuilt.LoadFromString(kSmallDocument));
+  rebuilt.ClearTags();
+  ASSERT_TRUE(rebuilt.MakeTags());  // from the typified lines of the load
+  EXPECT_EQ(Outline(rebuilt), "xml v=1 {a x=& 't' {b}}");
+
+  TKavParser retokenised;
+  ASSERT_TRUE(retokenised.LoadFromString(kSmallDocument));
+  ASSERT_TRUE(retokenised.MakeTypifiedLines());  // the typified lines joined: one text
+  EXPECT_EQ(LinesOf(retokenised), (std::vector<std::string>{"04xml v=\"1\" 3a x=\"&\" 2b 0t 1a"}));
+
+  TKavParser reloaded;
+  ASSERT_TRUE(reloaded.LoadFromString(kSmallDocument));
+  EXPECT_FALSE(reloaded.LoadFromString(" "));
+  EXPECT_TRUE(reloaded.Lines.empty());
+}
+
+TEST(XmlLoadPaths, FileStreamAndMemoryLoadsGiveTheSameLines) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "kav_parser_lines.xml";
+  { std::ofstream(path, std::ios::binary) << kSmallDocument; }
+  TKavParser fromFile, fromStream, fromMemory;
+  ASSERT_TRUE(fromFile.LoadFromFile(path.string()));
+  std::istringstream in(kSmallDocument);
+  ASSERT_TRUE(fromStream.LoadFromStream(in));
+  ASSERT_TRUE(fromMemory.LoadFromString(kSmallDocument));
+  std::filesystem::remove(path);
+  EXPECT_EQ(LinesOf(fromFile), TypifiedLinesOf(kSmallDocument));
+  EXPECT_EQ(LinesOf(fromStream), TypifiedLinesOf(kSmallDocument));
+  EXPECT_EQ(LinesOf(fromMemory), TypifiedLinesOf(kSmallDocument));
+}
+
+// Attribute values are found with wide reads that stop at the end of the start tag:
+// every distance of the quotes and entities from that end must read the same.
+TEST(XmlStartTag, ValuesReadAlikeAtEveryDistanceFromTheTagEnd) {
+  for (int pad = 0; pad < 40; ++pad) {
+    for (const char* tail : {"", "/", " /", "x=\"\"", "  y=\"&quot;\" "}) {
+      const std::string value = "v&amp;" + std::string(static_cast<std::size_t>(pad % 7), 'w');
+      const std::string inner = "e " + std::string(static_cast<std::size_t>(pad), '\t') + "a=\"" + value +
+                                "\" b = \"" + std::string(static_cast<std::size_t>(pad), 'z') + "\"" + tail;
+      TKavParser p;
+      ASSERT_TRUE(p.LoadFromString("<" + inner + ">"));
+      const TKavXMLTag* e = p.GetTag(0);
+      ASSERT_NE(e, nullptr) << inner;
+      ASSERT_NE(e->GetAttributeByName("a"), nullptr) << inner;
+      ASSERT_NE(e->GetAttributeByName("b"), nullptr) << inner;
+      EXPECT_EQ(e->GetAttributeByName("a")->Value, DecodeXMLEntities(value)) << inner;
+      EXPECT_EQ(e->GetAttributeByName("b")->Value, std::string(static_cast<std::size_t>(pad), 'z')) << inner;
+      TKavXMLTag direct;
+      std::string error;
+      const std::string start = inner.ends_with('/') ? inner.substr(0, inner.size() - 1) : inner;
+      EXPECT_EQ(Outline(*direct.AddTagByString(start, &error)), Outline(*e)) << inner;
+    }
+  }
+}
+
+TEST(XmlStartTag, LongAttributeListsKeepTheirOrder) {
+  std::string tag = "<many";
+  std::string outline = "many";
+  for (int i = 0; i < 70; ++i) {
+    tag += " k" + std::to_string(i) + "=\"" + std::to_string(i * i) + "\"";
+    outline += " k" + std::to_string(i) + "=" + std::to_string(i * i);
+  }
+  TKavParser p;
+  ASSERT_TRUE(p.LoadFromString(tag + "/>"));
+  EXPECT_EQ(Outline(*p.GetTag(0)), outline);
+  p.GetTag(0)->DeleteAttribute(0);
+  p.GetTag(0)->AddAttribute("last", "1");
+  EXPECT_EQ(p.GetTag(0)->GetAttribute(69)->Name, "last");
+  EXPECT_EQ(p.GetTag(0)->GetAttribute(0)->Name, "k1");
+}
 
 // ---- Memory reuse ------------------------------------------------------------------------
 
