@@ -80,6 +80,8 @@ std::string CutName(std::string_view name) {
   return std::string(name.substr(0, cut));
 }
 
+bool SameClass(const TKavBaseObject& a, const TKavBaseObject& b) { return typeid(a) == typeid(b); }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -402,7 +404,7 @@ bool TKavStaticCollection::Assign(const TKavBaseObject* source) {
     }
     std::unique_ptr<TKavBaseObject> copy = entry->NewOfSameClass();
     // A class without its own KAV_BASE_OBJECT would come back as its base class.
-    if (copy == nullptr || typeid(*copy) != typeid(*entry) || !copy->Assign(entry.get())) {
+    if (copy == nullptr || !SameClass(*copy, *entry) || !copy->Assign(entry.get())) {
       items_.clear();
       return false;
     }

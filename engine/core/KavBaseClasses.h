@@ -28,8 +28,7 @@
 // when the program assigns). With the write access left out, a data member is written
 // directly and a getter makes the property read-only. The base class's properties come
 // first; publishing a name the base already publishes replaces that entry in place.
-// Property names are looked up without regard to ASCII case, as the original run-time
-// type information did.
+// Property names are looked up without regard to ASCII case.
 //
 // Registration: the registrar runs when the program starts. A static library drops an
 // object file that nothing references, so keep KAV_REGISTER_CLASS in a file that also
@@ -469,6 +468,9 @@ class TKavPublisher {
     const auto w = WriteOf(read, write);
     if constexpr (!std::is_null_pointer_v<decltype(w)>) {
       p.WriteOrdinal = [w](TKavObject& o, std::int64_t v) {
+        if constexpr (std::is_integral_v<V>) {  // a field narrower than its kind
+          if (static_cast<std::int64_t>(static_cast<V>(v)) != v) throw TKavPropertyError("value out of range");
+        }
         detail::WriteAccess(detail::As<T>(o), w, static_cast<V>(v));
       };
     }

@@ -199,7 +199,9 @@ void DeleteElement(std::vector<T>& v, int index, const char* className) {
 // ---- Documents ---------------------------------------------------------------------------
 
 // The elements of the typified lines close in order under at least one top-level
-// element; no text stands outside them and no head after them.
+// element; no text stands outside them and no head after them. Names compare without
+// the control bytes at their ends, which the reader drops from a start tag without
+// attributes but keeps in an end tag.
 bool ElementsCloseInOrder(const TKavLineList& lines) {
   std::vector<std::string_view> open;
   bool element = false;
@@ -207,7 +209,7 @@ bool ElementsCloseInOrder(const TKavLineList& lines) {
     if (line.empty()) continue;
     const std::string_view content = line.substr(1);
     switch (line[0]) {
-      case '3': open.push_back(content.substr(0, content.find(' '))); element = true; break;
+      case '3': open.push_back(Trim(content.substr(0, content.find(' ')))); element = true; break;
       case '2': element = true; break;
       case '1':
         if (open.empty() || Trim(content) != open.back()) return false;
@@ -548,6 +550,7 @@ bool TKavPropertyHolder::LoadFromFile(const std::string& path) {
       Warn(what + " Backup loaded: " + path + ".bak");
     }
     document_ = std::move(doc);
+    currentState_ = -1;  // an index into the previous document means nothing here
     LoadCurrentState();
     return true;
   } catch (...) {

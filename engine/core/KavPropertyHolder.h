@@ -215,8 +215,9 @@ class TKavPropertyHolder {
   void SetDefault();  // every value := its default
 
   // ---- Files
-  // Loads the states document and the current state. A damaged file falls back to
-  // path + ".bak"; false when neither could be loaded (the holder keeps its document).
+  // Loads the states document and the current state (none when the document names
+  // none). A damaged file falls back to path + ".bak"; false when neither could be
+  // loaded (the holder keeps its document).
   bool LoadFromFile(const std::string& path);
   // Writes the current values into the current state and the document to the file,
   // keeping the replaced file as path + ".bak" (not when the replaced file is damaged

@@ -6,10 +6,14 @@
 // - a states file the holder calls sound loads without falling back, and what it loads
 //   after a fallback is sound;
 // - the number of states always matches the document;
-// - every save succeeds, writes a sound file and keeps the file it replaced, and the
-//   file loads back with the same states, current state and integer values.
+// - every save succeeds, writes a sound file and keeps the file it replaced (unless that
+//   one is damaged and the backup is sound), and the file loads back with the same
+//   states, current state and integer values;
+// - a file cut off anywhere loads from the backup when the backup is sound, and
+//   loading changes neither file.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +32,12 @@ namespace {
 namespace fs = std::filesystem;
 using kav::TKavPropertyHolder;
 
-void Check(bool condition) {
-  if (!condition) std::abort();
+// Aborts with the line of the failed check, so that a crash says which one it was.
+#define Check(condition) CheckAt(condition, __LINE__)
+void CheckAt(bool condition, int line) {
+  if (condition) return;
+  std::fprintf(stderr, "check failed on line %d\n", line);
+  std::abort();
 }
 
 class OneFile : public kav::IKavFileSource {
@@ -45,16 +53,30 @@ class OneFile : public kav::IKavFileSource {
   kav::TKavMemoryStream stream_;
 };
 
-// A folder of this process for the files; on tmpfs when there is one, so that the
-// flushes of the saves cost nothing.
-const std::string& Folder() {
-  static const std::string folder = [] {
+// A folder of this process for the files, removed at exit; on tmpfs when there is
+// one, so that the flushes of the saves cost nothing.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
     const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path dir = base / ("tavorin-fuzz-holder-" + std::to_string(std::random_device()()));
-    fs::create_directories(dir);
-    return dir.string() + "/";
-  }();
-  return folder;
+    dir_ = base / ("tavorin-fuzz-holder-" + std::to_string(std::random_device()()));
+    fs::create_directories(dir_);
+    path_ = dir_.string() + "/";
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  fs::path dir_;
+  std::string path_;
+};
+
+const std::string& Folder() {
+  static const ScratchFolder folder;
+  return folder.Path();
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
@@ -110,9 +132,12 @@ class Script {
   std::string_view s_;
 };
 
+// Names that come back from a file as they were written. The reader turns line breaks
+// and tabs into spaces, and decodes "&amp;quot;" to a quote (it decodes as if the
+// entities were replaced one after another), so text with "&quot;" does not survive.
 bool IsPlainName(const std::string& name) {
   for (const char c : name)
-    if (static_cast<unsigned char>(c) < 32) return false;
+    if (static_cast<unsigned char>(c) < 32 || c == '&') return false;
   return true;
 }
 
@@ -135,12 +160,16 @@ void CheckSaved(TKavPropertyHolder& h, const std::string& path, std::string_view
   Check(back.CurrentState() == h.CurrentState());
   for (int i = 0; i < h.StatesCount(); ++i) {
     const std::string name = h.FindStateByIndex(i);
-    if (IsPlainName(name)) Check(back.FindStateByIndex(i) == name);
+    if (IsPlainName(name) && back.FindStateByIndex(i) != name) {
+      std::fprintf(stderr, "state %d: [%s] came back as [%s]\n", i, name.c_str(), back.FindStateByIndex(i).c_str());
+      Check(false);
+    }
   }
   if (h.CurrentState() < 0 || h.CurrentState() >= h.StatesCount()) return;
   for (const auto& p : h.Properties()) {
-    if (p->TypeCode() == kav::kPropInteger || p->TypeCode() == kav::kPropIntegerArray)
-      Check(back.GetProperty(p->Name)->GetValueAsString() == p->GetValueAsString());
+    const kav::TKavProperty* q = back.GetProperty(p->Name);  // none when added by the script
+    if (q != nullptr && (p->TypeCode() == kav::kPropInteger || p->TypeCode() == kav::kPropIntegerArray))
+      Check(q->GetValueAsString() == p->GetValueAsString());
   }
 }
 
@@ -149,9 +178,27 @@ void Save(TKavPropertyHolder& h, const std::string& path, std::string_view templ
   const std::string before = existed ? ReadFile(path) : std::string();
   const bool keep = !existed || kav::IsSoundStatesDocument(before) || !fs::exists(path + ".bak") ||
                     !kav::IsSoundStatesDocument(ReadFile(path + ".bak"));
-  Check(h.SaveToFile(path));
+  if (!h.SaveToFile(path)) {
+    for (const auto& tag : h.Document().Tags) std::fprintf(stderr, "unsaved: %s\n", tag->GetXMLString(0).c_str());
+    Check(false);
+  }
   if (existed && keep) Check(ReadFile(path + ".bak") == before);
   CheckSaved(h, path, templ);
+}
+
+// Cuts the saved file off and loads it: a sound backup takes over, and neither file
+// changes.
+void CutAndLoad(TKavPropertyHolder& h, const std::string& path, std::uint8_t keep) {
+  const std::string text = ReadFile(path);
+  const std::string cut = text.substr(0, text.size() * keep / 256);
+  WriteFile(path, cut);
+  const std::string backup = fs::exists(path + ".bak") ? ReadFile(path + ".bak") : std::string();
+  const bool cutSound = kav::IsSoundStatesDocument(cut);
+  const bool backupSound = kav::IsSoundStatesDocument(backup);
+  Check(h.LoadFromFile(path) == (cutSound || backupSound));
+  Check(ReadFile(path) == cut);
+  if (!backup.empty()) Check(ReadFile(path + ".bak") == backup);
+  CheckStatesCount(h);
 }
 
 kav::TKavProperty* PropertyAt(const TKavPropertyHolder& h, std::uint8_t b) {
@@ -160,7 +207,7 @@ kav::TKavProperty* PropertyAt(const TKavPropertyHolder& h, std::uint8_t b) {
 }
 
 void RunOperation(TKavPropertyHolder& h, Script& s, const std::string& path, std::string_view templ) {
-  const std::uint8_t op = s.Byte() % 16;
+  const std::uint8_t op = s.Byte() % 17;
   kav::TKavProperty* p = PropertyAt(h, s.Byte());
   switch (op) {
     case 0: h.AddState(s.Text()); break;
@@ -178,6 +225,7 @@ void RunOperation(TKavPropertyHolder& h, Script& s, const std::string& path, std
     case 12: h.SetDefault(); break;
     case 13: Save(h, path, templ); break;
     case 14: h.LoadFromFile(path); break;
+    case 15: CutAndLoad(h, path, s.Byte()); break;
     default:
       if (p) {
         h.GetInteger(p->Name, s.SmallInt());

@@ -140,6 +140,14 @@ class TTestAbstract : public TKavObject {
   virtual void Draw() = 0;
 };
 
+// A field narrower than its kind.
+class TTestNarrow : public TKavObject {
+  KAV_OBJECT(TTestNarrow, TKavObject)
+ public:
+  static void Publish(TKavPublisher<TTestNarrow>& p) { p.Integer("Layer", &TTestNarrow::Layer); }
+  std::int16_t Layer = 0;
+};
+
 KAV_REGISTER_CLASS(TTestWidget);
 KAV_REGISTER_CLASS(TTestLabel);
 KAV_REGISTER_CLASS(TTestPanel);
@@ -429,6 +437,11 @@ TEST(KavObjectProperties, DirectAccessThrowsForWhatCannotBeWritten) {
   EXPECT_THROW(label.GetPropertyValue("Nope"), TKavPropertyError);
   TKavObject plain;
   EXPECT_THROW(plain.SetPropertyText("Width", "1"), TKavPropertyError);
+  TTestNarrow narrow;
+  narrow.SetPropertyText("Layer", "-300");
+  EXPECT_EQ(narrow.Layer, -300);
+  EXPECT_THROW(narrow.SetPropertyText("Layer", "40000"), TKavPropertyError);
+  EXPECT_EQ(narrow.Layer, -300);
 }
 
 // ---------------------------------------------------------------------------------

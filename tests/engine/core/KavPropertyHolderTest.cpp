@@ -591,7 +591,7 @@ TEST_F(KavPropertyHolderTest, RenamingReplacesTheNameAttribute) {
   holder.RenameStateByName("Anna", "Ånna");
   EXPECT_EQ(StateNames(), (Texts{"Ånna", "Ben"}));
   const TKavXMLTag* anna = holder.StatesRoot()->GetTag(0);
-  EXPECT_EQ(anna->Attributes.back()->Name, "Name");
+  EXPECT_EQ(anna->Attributes.back().Name, "Name");
   holder.RenameStateByName("Ben", "Ben");
   holder.RenameStateByName("Ben", "Ånna");
   holder.RenameStateByName("Nobody", "X");
@@ -712,6 +712,37 @@ TEST_F(KavPropertyHolderTest, AnOptionsFileOfAnotherVersionIsReplacedByTheDefaul
   EXPECT_EQ(options.GetInteger("Version"), 2);
 }
 
+TEST_F(KavPropertyHolderTest, ALoadedDocumentWithoutCurrentStateHasNone) {
+  Declare();
+  holder.AddState("Anna");
+  holder.AddState("Ben");
+  holder.SelectStateByName("Ben");
+  const std::string file = box.Path("Players.dat");
+  WriteAll(file, "<Root><State Name=\"X\"/><State Name=\"Y\"><CurrentLevel>8</CurrentLevel></State></Root>");
+  ASSERT_TRUE(holder.LoadFromFile(file));
+  EXPECT_EQ(holder.CurrentState(), -1) << "Ben's index means nothing in another document";
+  EXPECT_EQ(holder.StatesCount(), 2);
+  holder.SetInteger("CurrentLevel", 5);
+  ASSERT_TRUE(holder.SaveToFile(file));
+  holder.SelectStateByName("Y");
+  EXPECT_EQ(holder.GetInteger("CurrentLevel"), 8) << "Y was not overwritten by values of no state";
+  EXPECT_TRUE(box.Empty()) << box.All();
+}
+
+TEST_F(KavPropertyHolderTest, AFileThatLoadsCanAlwaysBeSavedAgain) {
+  Declare();
+  const std::string file = box.Path("Players.dat");
+  // A root that was an empty element with a control byte ending its name: once it
+  // holds states, its end tag carries the byte too.
+  WriteAll(file, "<Root\x01\x01 Mode=\"x\"/>");
+  ASSERT_TRUE(holder.LoadFromFile(file));
+  holder.AddState("Anna");
+  ASSERT_TRUE(holder.SaveToFile(file)) << box.All();
+  TKavPropertyHolder loaded;
+  ASSERT_TRUE(loaded.LoadFromFile(file));
+  EXPECT_EQ(loaded.FindStateByIndex(0), "Anna");
+}
+
 TEST_F(KavPropertyHolderTest, LoadingAMissingFileChangesNothing) {
   Declare();
   holder.AddState("Anna");
@@ -730,6 +761,18 @@ TEST_F(KavPropertyHolderTest, AHolderWithoutStatesSavesAFileThatLoadsBack) {
   EXPECT_TRUE(loaded.LoadFromFile(box.Path("Players.dat")));
   EXPECT_EQ(loaded.StatesCount(), 0);
   EXPECT_EQ(loaded.CurrentState(), -1);
+}
+
+TEST_F(KavPropertyHolderTest, ASaveThatCannotKeepTheBackupStillSavesAndSaysSo) {
+  Declare();
+  holder.AddState("Anna");
+  const std::string file = box.Path("Players.dat");
+  ASSERT_TRUE(holder.SaveToFile(file));
+  fs::create_directories(file + ".bak/in-the-way");
+  holder.SetInteger("CurrentLevel", 4);
+  EXPECT_TRUE(holder.SaveToFile(file));
+  EXPECT_NE(ReadAll(file).find("<CurrentLevel>4</CurrentLevel>"), std::string::npos);
+  EXPECT_EQ(box.Lines(), (std::vector<std::string>{"W TKavPropertyHolder.SaveToFile (" + file + ") Backup not kept"}));
 }
 
 TEST_F(KavPropertyHolderTest, SaveIntoAMissingFolderFailsAndSaysSo) {
