@@ -20,6 +20,7 @@
 #include "engine/core/KavStrings.h"
 #include "engine/render/BlitRows.h"
 #include "engine/render/KavSurfaceEngine.h"
+#include "engine/render/SurfaceClip.h"
 
 namespace kav {
 
@@ -67,24 +68,6 @@ TKavSurface* FindDest(TKavSurfaceEngine& e, const char* op, const std::string& d
 const std::string kDots = ",...";
 
 TRect Whole(const TKavSurface& s) { return TRect{0, 0, s.Width, s.Height}; }
-
-// Clipping of the integer-position blits: src rect r at (x, y) on d. False when
-// nothing is left. Wide arithmetic keeps absurd arguments harmless.
-bool ClipBlit(const TKavSurface& s, const TKavSurface& d, int& x, int& y, TRect& r) {
-  using W = long long;
-  if (x >= d.Width || y >= d.Height || W{r.Right} - r.Left + x <= 0 || W{r.Bottom} - r.Top + y <= 0 ||
-      r.Left >= s.Width || r.Top >= s.Height)
-    return false;
-  W left = std::max(r.Left, 0), top = std::max(r.Top, 0);
-  W right = std::min(r.Right, s.Width), bottom = std::min(r.Bottom, s.Height);
-  if (x < 0) left -= x, x = 0;
-  if (y < 0) top -= y, y = 0;
-  if (x + (right - left) > d.Width) right = left + d.Width - x;
-  if (y + (bottom - top) > d.Height) bottom = top + d.Height - y;
-  if (right <= left || bottom <= top) return false;
-  r = TRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
-  return true;
-}
 
 std::size_t Offset(const TKavSurface& s, int x, int y) {
   return (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.Width) + static_cast<std::size_t>(x)) * 3;

@@ -21,6 +21,7 @@
 
 #include "engine/core/KavLogEngine.h"
 #include "engine/render/KavSurfaceEngine.h"
+#include "engine/render/SurfaceClip.h"
 
 namespace kav {
 
@@ -71,24 +72,6 @@ TRect Whole(const TKavSurface& s) { return TRect{0, 0, s.Width, s.Height}; }
 bool IntersectSource(const TKavSurface& s, TRect& r) {
   r = TRect{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, s.Width), std::min(r.Bottom, s.Height)};
   return r.Left < r.Right && r.Top < r.Bottom;
-}
-
-// The clipping of Draw: source rect r of s placed at (x, y) on d. Afterwards source
-// pixel (r.Left + i, r.Top + j) meets destination pixel (x + i, y + j). False when
-// nothing is left. Wide arithmetic keeps absurd arguments harmless.
-bool ClipLikeDraw(const TKavSurface& s, const TKavSurface& d, int& x, int& y, TRect& r) {
-  if (x >= d.Width || y >= d.Height || i64{r.Right} - r.Left + x <= 0 || i64{r.Bottom} - r.Top + y <= 0 ||
-      r.Left >= s.Width || r.Top >= s.Height)
-    return false;
-  i64 left = std::max(r.Left, 0), top = std::max(r.Top, 0);
-  i64 right = std::min(r.Right, s.Width), bottom = std::min(r.Bottom, s.Height);
-  if (x < 0) left -= x, x = 0;
-  if (y < 0) top -= y, y = 0;
-  if (x + (right - left) > d.Width) right = left + d.Width - x;
-  if (y + (bottom - top) > d.Height) bottom = top + d.Height - y;
-  if (right <= left || bottom <= top) return false;
-  r = TRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
-  return true;
 }
 
 // A surface that is read while another one is written: when both are the same, the
@@ -343,7 +326,7 @@ void TKavSurfaceEngine::DrawBumpFlat(const std::string& bump, const std::string&
     return;
   }
   TRect r = srcRect ? *srcRect : Whole(*b);
-  if (!ClipLikeDraw(*b, *d, x, y, r)) return;
+  if (!ClipBlit(*b, *d, x, y, r)) return;
   const ReadView bv(*b, *d);
   const ReadView lv(*l, *d);
   const i64 lw = lv->Width, lh = lv->Height;
@@ -416,7 +399,7 @@ void TKavSurfaceEngine::DrawShader(const std::string& src, const std::string& de
     return;
   }
   TRect r = srcRect ? *srcRect : Whole(*s);
-  if (!ClipLikeDraw(*s, *d, x, y, r)) return;
+  if (!ClipBlit(*s, *d, x, y, r)) return;
   // Inner pixels only, over a width that is a multiple of eight.
   const int width = (r.Right - r.Left - 2) / 8 * 8, rows = r.Bottom - r.Top - 2;
   if (width <= 0 || rows <= 0) return;
