@@ -173,6 +173,12 @@ bool TKavGameEngine::Pump() {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   } else if (window_->WaitEvent(e)) {
     HandleEvent(e);
+  } else {
+    // The event queue itself failed: without it the program can neither be woken
+    // nor closed, so end through the normal shutdown instead of spinning.
+    Log().AddError("TKavGameEngine.Run - waiting for window events failed");
+    FormClose();
+    Terminate(1);
   }
   CheckExitHook();
   return !closing_;

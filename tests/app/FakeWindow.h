@@ -100,7 +100,15 @@ class FakeWindow final : public platform::Window {
     events.pop_front();
     return true;
   }
-  bool WaitEvent(platform::Event& e) override { return PollEvent(e); }
+  // A real wait blocks until something arrives; the fake answers an empty queue with
+  // a message nobody handles, or with failure when the queue is meant to be broken.
+  bool WaitEvent(platform::Event& e) override {
+    if (PollEvent(e)) return true;
+    if (waitFails) return false;
+    e = platform::Event{};
+    e.kind = platform::EventKind::Private;
+    return true;
+  }
   void PostMessage(int message) override {
     platform::Event e;
     e.kind = platform::EventKind::Private;
@@ -146,6 +154,7 @@ class FakeWindow final : public platform::Window {
   FakePresenter presenter;
   std::deque<platform::Event> events;
   std::vector<int> posted;
+  bool waitFails = false;  // WaitEvent reports a broken event queue
   bool active = true, visible = true, fullScreen = false, cursorShown = true;
   int left = 0, top = 0, modeChanges = 0, minimizeCount = 0;
 };

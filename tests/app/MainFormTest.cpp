@@ -394,6 +394,18 @@ TEST_F(MainFormTest, PresentationFallsBackTo16BitsThenGivesUp) {
   EXPECT_NE(LogText().find("ERROR !!! Error in init DirectX mode FullScreen=False"), std::string::npos) << LogText();
 }
 
+TEST_F(MainFormTest, ABrokenEventQueueWhileInactiveEndsTheProgramWithALogLine) {
+  Start();
+  clock_.Advance(5000);
+  form_->WM_DIRECTX_DE_ACTIVATEProc();
+  ASSERT_FALSE(form_->IdleInstalled);
+  window_->events.clear();
+  window_->waitFails = true;
+  EXPECT_FALSE(form_->Pump());
+  EXPECT_EQ(form_->ExitCode(), 1);
+  EXPECT_NE(LogText().find("ERROR !!! TKavGameEngine.Run - waiting for window events failed"), std::string::npos);
+}
+
 TEST_F(MainFormTest, ExitHookClosesAfterTheGivenTimeAndWritesTheSnapshot) {
   TTestHooks hooks;
   hooks.exitAfterMs = 2000;
