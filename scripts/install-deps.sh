@@ -7,7 +7,8 @@ base=(build-essential cmake ninja-build pkg-config
       libsdl2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
       libvorbis-dev libcurl4-openssl-dev
       libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev libpixman-1-dev
-      libfreetype-dev fonts-dejavu-core fonts-urw-base35)
+      libfreetype-dev fonts-dejavu-core fonts-urw-base35
+      librsvg2-dev libcairo2-dev)
 fuzz=(clang libclang-rt-14-dev)
 desktop=(xvfb x11-apps xdotool imagemagick sox)
 

@@ -2,6 +2,7 @@
 #include "engine/render/KavSurfaceEngine.h"
 
 #include "engine/core/KavLogEngine.h"
+#include "engine/render/KavInterfaceMethods.h"
 
 namespace kav {
 
@@ -10,11 +11,19 @@ const char* kClass = "TKavSurfaceEngine.";
 const char* kRotationBuffer = "__Rotation_Buffer@#__";
 }  // namespace
 
-TKavSurfaceEngine::TKavSurfaceEngine() { LogEngine().AddHint("TKavSurfaceEngine Created!"); }
+TKavSurfaceEngine::TKavSurfaceEngine() : interfaceMethods_(std::make_shared<TKavInterfaceMethods>(this)) {
+  LogEngine().AddHint("TKavSurfaceEngine Created!");
+}
 
 // The presenter belongs to the window, which may already be gone; the frame releases
-// the presentation (DDrawRelease) before it destroys the engine.
-TKavSurfaceEngine::~TKavSurfaceEngine() { LogEngine().AddHint("TKavSurfaceEngine Destroyed!"); }
+// the presentation (DDrawRelease) before it destroys the engine. Holders of the
+// drawing interface may outlive the engine: it is detached, so their calls do nothing.
+TKavSurfaceEngine::~TKavSurfaceEngine() {
+  interfaceMethods_->Detach();
+  LogEngine().AddHint("TKavSurfaceEngine Destroyed!");
+}
+
+std::shared_ptr<IKavGraphic> TKavSurfaceEngine::Renderer() const { return interfaceMethods_; }
 
 int TKavSurfaceEngine::GetSurfaceIndex(const std::string& name) const { return index_.ValueOf(name, -1); }
 

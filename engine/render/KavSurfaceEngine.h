@@ -5,6 +5,7 @@
 // This file holds the store and the drawing operations the frame needs; loaders and
 // the rest of the blitters build on it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ class Presenter;
 namespace kav {
 
 class TFileFolder;
+class IKavGraphic;
+class TKavInterfaceMethods;
 
 struct TRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;  // Right and Bottom exclusive
@@ -44,10 +47,18 @@ inline constexpr std::int32_t kMaxSurfaceSide = 16384;
 
 class TKavSurfaceEngine {
  public:
+  static constexpr int kScreenWidth = 800;
+  static constexpr int kScreenHeight = 600;
+
   TKavSurfaceEngine();
   ~TKavSurfaceEngine();
   TKavSurfaceEngine(const TKavSurfaceEngine&) = delete;
   TKavSurfaceEngine& operator=(const TKavSurfaceEngine&) = delete;
+
+  // The drawing interface of the widgets and fonts (KavInterfaces.h), made with the
+  // engine; the frame sets its default destination to "MemorySurface".
+  std::shared_ptr<IKavGraphic> Renderer() const;
+  TKavInterfaceMethods& InterfaceMethods() const { return *interfaceMethods_; }
 
   // ---- [Store] surface records, creation, copies, deletion, loaders -------------
   int GetSurfaceIndex(const std::string& name) const;
@@ -161,6 +172,15 @@ class TKavSurfaceEngine {
                   const TRect* srcRect = nullptr);
   // ---- [end Rotation]
 
+  // ---- [Effects] loaded particle effects and named effect lists -------------------
+  int GetEffectIndex(const std::string& effectName) const;  // -1 when not loaded
+  bool IsEffectFinished(const std::string& effectName) const;
+  void UpdateEffect(const std::string& effectName, std::uint32_t time);
+  void ReStartEffect(const std::string& effectName, std::uint32_t time);
+  void DrawEffect(const std::string& effectName, const std::string& destination, int x, int y);
+  void SetResourceForEffect(const std::string& effectName, const std::string& key, const std::string& value);
+  // ---- [end Effects]
+
   // ---- [Presentation] the composed frame to the window --------------------------
   // The presenter's back buffer (800 x 600, 16 or 32 bits per pixel) receives memory
   // surfaces converted to its format; DDrawBackToPrimary shows it.
@@ -204,6 +224,7 @@ class TKavSurfaceEngine {
   bool ApplyGreyMask(const std::string& name, const std::string& text, TFileFolder& archive,
                      const std::string& pngName);
 
+  std::shared_ptr<TKavInterfaceMethods> interfaceMethods_;
   std::vector<TKavSurface> surfaces_;
   TKavHash index_;  // surface name -> slot in surfaces_
   platform::Presenter* presenter_ = nullptr;
