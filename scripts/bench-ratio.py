@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Pairs every `<X>/ours` benchmark with `<X>/pugixml` (and with any other reference
 `<X>/<name>` beside it) in a Google Benchmark JSON file and prints one line per pair:
-name, both times and the ratio ours/reference.
+name, both times and the ratio ours/reference. A group without `/ours` but with
+`<X>/blits` has each of its other members compared with the blits.
 
 With repetitions the median is used when the file has it, else the mean of the runs;
 --stat min takes the fastest run instead (steadier on a busy machine).
@@ -64,6 +65,18 @@ def main():
             label = ref[len(base) + 1:]
             ratio = ours / theirs if theirs > 0 else float("inf")
             print(f"{base:<32} ours {fmt(ours):>12}  {label} {fmt(theirs):>12}  ratio {ratio:.3f}")
+            pairs += 1
+    # Groups measured against their plain blits (<X>/update, <X>/draw beside <X>/blits).
+    for name in sorted(times):
+        if not name.endswith("/blits"):
+            continue
+        base = name[: -len("/blits")]
+        if base + "/ours" in times:
+            continue
+        for other in sorted(n for n in times if n.startswith(base + "/") and n != name):
+            label = other[len(base) + 1:]
+            ratio = times[other] / times[name] if times[name] > 0 else float("inf")
+            print(f"{base + '/' + label:<32} {fmt(times[other]):>12}  blits {fmt(times[name]):>12}  ratio {ratio:.3f}")
             pairs += 1
     if pairs == 0:
         print("no ours/reference pairs found", file=sys.stderr)

@@ -2,6 +2,7 @@
 #include "engine/render/KavSurfaceEngine.h"
 
 #include "engine/core/KavLogEngine.h"
+#include "engine/render/KavEffectStore.h"
 #include "engine/render/KavInterfaceMethods.h"
 
 namespace kav {

@@ -5,6 +5,7 @@
 // This file holds the store and the drawing operations the frame needs; loaders and
 // the rest of the blitters build on it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ namespace kav {
 class TFileFolder;
 class IKavGraphic;
 class TKavInterfaceMethods;
+class TKavParticleEffect;
+class TKavParticleSystem;
 
 struct TRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;  // Right and Bottom exclusive
@@ -172,13 +175,53 @@ class TKavSurfaceEngine {
                   const TRect* srcRect = nullptr);
   // ---- [end Rotation]
 
-  // ---- [Effects] loaded particle effects and named effect lists -------------------
+  // ---- [Effects] loaded particle effects and named effect lists (KavEffectLists.cpp)
+  // A loaded effect (one per "ef*.xml" file, stored under its file name) keeps a
+  // running instance, updated and drawn by name, and an untouched master copy that
+  // every further instance is made from. Effect lists hold independent instances,
+  // each with its own name, start time and offset; updating a list drops the
+  // instances that have finished. Misses are logged and ignored.
+  bool LoadEffectFromFile(const std::string& effectName, const std::string& path);
+  bool LoadEffectFromFileFolder(const std::string& effectName, const std::string& fileName, TFileFolder& archive);
+  // list: one file name per line; folder gets a trailing separator when it lacks one.
+  void LoadEffectsFromFiles(const std::string& list, const std::string& folder);
+  void LoadEffectsFromFileFolder(const std::string& list, TFileFolder& archive);
+  // Loads the pictures the effect's systems name (PNG or JPEG by extension) that are
+  // not surfaces yet; output mode 2 also builds the picture's shader planes.
+  void CreateSurfacesForEffectFromFiles(const std::string& effectName, const std::string& folder);
+  void CreateSurfacesForEffectFromFileFolder(const std::string& effectName, TFileFolder& archive);
+  void CreateSurfacesForAllEffectsFromFiles(const std::string& folder);
   int GetEffectIndex(const std::string& effectName) const;  // -1 when not loaded
+  int EffectCount() const { return static_cast<int>(effects_.size()); }
+  TKavParticleEffect* GetEffect(const std::string& effectName) const;  // the running one
   bool IsEffectFinished(const std::string& effectName) const;
   void UpdateEffect(const std::string& effectName, std::uint32_t time);
+  // Replaces the running effect by a fresh copy of the master started at `time`.
   void ReStartEffect(const std::string& effectName, std::uint32_t time);
   void DrawEffect(const std::string& effectName, const std::string& destination, int x, int y);
   void SetResourceForEffect(const std::string& effectName, const std::string& key, const std::string& value);
+
+  void AddEffectList(const std::string& listName);
+  void DeleteEffectList(const std::string& listName);
+  int GetEffectListIndex(const std::string& listName) const;  // -1 when missing
+  void AddEffectToList(const std::string& effectName, const std::string& listName, const std::string& templateName,
+                       std::uint32_t startTime, int x, int y);
+  void DeleteEffectFromList(const std::string& effectName, const std::string& listName);
+  void SetPositionForEffectFromList(const std::string& effectName, const std::string& listName, int x, int y);
+  void SetResourceForEffectFromList(const std::string& effectName, const std::string& listName,
+                                    const std::string& key, const std::string& value);
+  // Direct access to an instance (game code reads and changes its state); nullptr
+  // when the list or the instance is missing.
+  TKavParticleEffect* GetEffectFromList(const std::string& effectName, const std::string& listName) const;
+  int EffectListSize(const std::string& listName) const;  // 0 for a missing list
+  // Updates every instance that started before `time`, then drops finished ones
+  // (the others keep their order).
+  void UpdateEffectList(const std::string& listName, std::uint32_t time);
+  // Draws, in list order, every instance that started before `time`, moved by (x, y).
+  void DrawEffectList(const std::string& listName, const std::string& destination, std::uint32_t time, int x,
+                      int y);
+  // Draws one particle effect (KavEffectDraw.cpp).
+  void DrawParticleEffect(const TKavParticleEffect& effect, const std::string& destination, int x, int y);
   // ---- [end Effects]
 
   // ---- [Presentation] the composed frame to the window --------------------------
@@ -224,7 +267,22 @@ class TKavSurfaceEngine {
   bool ApplyGreyMask(const std::string& name, const std::string& text, TFileFolder& archive,
                      const std::string& pngName);
 
+  struct TEffectSlot;
+  struct TEffectList;
+  TEffectList* FindList(const std::string& listName) const;
+  bool LoadEffect(const std::string& effectName, const std::string& text, const std::string& ending,
+                  const std::function<void(TKavParticleEffect&)>& load);
+  void LoadEffectPictures(const std::string& effectName, const std::string& operation, const std::string& args,
+                          const std::function<bool(const std::string& picture)>& load);
+  void DrawMaskedSystems(const TKavParticleEffect& effect, const std::string& destination, int x, int y);
+  void DrawParticleSystem(const TKavParticleSystem& system, const std::string& picture, const std::string& destination,
+                          double baseX, double baseY, bool whole);
+
   std::shared_ptr<TKavInterfaceMethods> interfaceMethods_;
+  std::vector<std::unique_ptr<TEffectSlot>> effects_;
+  TKavHash effectIndex_;  // loaded effect name -> slot
+  std::vector<std::unique_ptr<TEffectList>> lists_;
+  TKavHash listIndex_;  // list name -> position in lists_
   std::vector<TKavSurface> surfaces_;
   TKavHash index_;  // surface name -> slot in surfaces_
   platform::Presenter* presenter_ = nullptr;
