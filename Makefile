@@ -46,6 +46,10 @@ fuzz: deps
 	@scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORIN_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@# The sound fuzzer starts from a few of the game's own sounds (generated, not committed).
+	@mkdir -p $(FUZZ_BUILD)/corpus/fuzz_sound
+	@for s in Click Step1 Coin1; do f=$(FUZZ_BUILD)/GameFolder/Data/Sounds/$$s.ogg; \
+	  [ -f $$f ] && { printf '\000'; cat $$f; } > $(FUZZ_BUILD)/corpus/fuzz_sound/seed-$$s.ogg || true; done
 	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 	  n=$$(basename $$f); echo "== $$n ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_BUILD)/corpus/$$n; \
 	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZ_BUILD)/corpus/$$n fuzz/corpus/$$n || exit 1; \
