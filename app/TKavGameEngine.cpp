@@ -100,9 +100,7 @@ bool TKavGameEngine::FormCreate() {
   return ok;
 }
 
-void TKavGameEngine::CreateResources() {
-  Surfaces = std::make_unique<kav::TKavSurfaceEngine>();
-  CreateMainSurfaces();
+void TKavGameEngine::CreateWindow() {
   platform::WindowOptions options;
   options.title = ProjectName;
   options.left = WindowLeft;
@@ -134,6 +132,7 @@ bool TKavGameEngine::InitPresentation() {
 void TKavGameEngine::RunGame() {
   Guarded("RunGame", [&] {
     Started = true;
+    PlayTitleMusic();
     if (!InitPresentation()) {
       Log().AddError(std::string("Error in init DirectX mode FullScreen=") + (FullScreen ? "True" : "False"));
       Terminate(1);
@@ -450,10 +449,3 @@ void TKavGameEngine::FormDestroy() {
   });
 }
 
-void TKavGameEngine::DestroyResources() {
-  Guarded("TKavGameEngine.DestroyResources", [&] {
-    Interface = nullptr;
-    Sound = nullptr;
-    Surfaces.reset();
-  });
-}

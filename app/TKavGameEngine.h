@@ -5,13 +5,20 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/FrameAdapters.h"
 #include "app/FrameInterfaces.h"
 #include "app/GameParams.h"
 #include "app/HandlerTable.h"
 #include "app/TestHooks.h"
 #include "engine/core/KavTiming.h"
+#include "engine/render/FileFolder.h"
+#include "engine/render/KavFontEngine.h"
 #include "engine/render/KavSurfaceEngine.h"
+#include "engine/sound/KavSound.h"
+#include "engine/ui/KavInterfaceEngine.h"
+#include "engine/ui/KavInterfaceOwner.h"
 #include "game/TGame.h"
 #include "platform/SingleInstance.h"
 #include "platform/Window.h"
@@ -96,7 +103,19 @@ class TKavGameEngine {
 
   TGame Game;
   TKavTiming Timing;
+  // Resources: every content file comes from the archive when FromFileFolder is set,
+  // else from the game folder on disk, found by bare name in FullPathList.
+  std::unique_ptr<kav::TFileFolder> Archive;
+  bool FromFileFolder = true;
+  std::vector<std::string> FullPathList;
   std::unique_ptr<kav::TKavSurfaceEngine> Surfaces;
+  std::unique_ptr<kav::TKavFontEngine> Fonts;
+  std::unique_ptr<kav::TKavInterfaceEngine> Ui;
+  kav::TKavHandlerTable UiHandlers;  // widget handlers by name
+  std::unique_ptr<kav::TKavSound> SoundEngine;
+  // Loads a picture (archive or game folder) as a surface unless one of that name
+  // exists; an empty surface name means the file name.
+  void LoadSurfFromFileOrFileFolder(const std::string& fileName, const std::string& surfaceName = "");
   TMethodRegistry Methods;
   THandlerTable Handlers;
   IFrameInterface* Interface = nullptr;  // not owned
@@ -110,6 +129,13 @@ class TKavGameEngine {
   void FindFolders();
   void OpenLog();
   void CreateResources();
+  bool OpenArchive();
+  void CreateWindow();
+  void CreateInterfaceAndFonts();
+  void CreateSound();
+  void PlayTitleMusic();
+  bool LoadContentFile(const std::string& name, const std::function<bool(const std::string&)>& fromDisk,
+                       const std::function<bool()>& fromArchive);
   void CreateMainSurfaces();
   void DestroyResources();
   bool InitPresentation();
@@ -129,4 +155,6 @@ class TKavGameEngine {
   bool destroyed_ = false;
   int exitCode_ = 0;
   std::int64_t firstFrameTick_ = 0;
+  std::unique_ptr<TFrameInterfaceAdapter> interfaceAdapter_;
+  std::unique_ptr<TFrameSoundAdapter> soundAdapter_;
 };

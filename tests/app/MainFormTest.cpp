@@ -34,6 +34,9 @@ class MainFormTest : public ::testing::Test {
     fs::create_directories(root_ / "bin");
     std::ofstream(root_ / "bin" / "GameParams.xml")
         << "<GamePlayParams>\n\t<DetalizationMode>3</DetalizationMode>\n</GamePlayParams>\n";
+    // An empty resource archive: the installation is whole, the game has no content.
+    const char emptyArchive[8] = {0x39, 0x30, 0, 0, 0, 0, static_cast<char>(0xFF), static_cast<char>(0xFF)};
+    std::ofstream(root_ / "bin" / "game.zxc", std::ios::binary).write(emptyArchive, 8);
     platform::SetEnv("XDG_DATA_HOME", (root_ / "data").string());
     clock_.Set(platform::kTickOrigin);
   }
@@ -101,8 +104,27 @@ TEST_F(MainFormTest, StartsLogsAndShutsDownWithTheFooter) {
   EXPECT_NE(log.find("TKavGameEngine.FormCreate - Done"), std::string::npos);
   EXPECT_NE(log.find("TKavGameEngine.FormClose - Done"), std::string::npos);
   EXPECT_NE(log.find("EverageFPS "), std::string::npos);
-  EXPECT_NE(log.find("[ Errors : 0 ,  Warnings : 0 ,  Hints : "), std::string::npos) << log;
+  // The fixture's archive is empty: the interface file is missing (one error) and so
+  // are the nine start pictures, the loading screen and the sound events (one warning
+  // each).
+  EXPECT_NE(log.find("[ Errors : 1 ,  Warnings : 11 ,  Hints : "), std::string::npos) << log;
+  EXPECT_NE(log.find("TKavInterfaceEngine.LoadFromFileFolder(Tavorin.li) - File do not exists in folder!"),
+            std::string::npos);
+  for (const char* step : {"TKavGameEngine.CreateResources - Start", "GameFolder Create ", "SurfaceEngine Init - Done",
+                           "Create Main Engine - Done", "LoadInterface - Done", "LoadFonts - Done", "Init Sounds - Done",
+                           "TKavGameEngine.CreateResources - Done"})
+    EXPECT_NE(log.find(step), std::string::npos) << step;
   EXPECT_FALSE(fs::exists(root_ / "bin" / "Log.txt")) << "nothing may go to the start-up log";
+}
+
+TEST_F(MainFormTest, AMissingArchiveEndsTheProgramAfterTellingThePlayer) {
+  fs::remove(root_ / "bin" / "game.zxc");
+  form_ = std::make_unique<TKavGameEngine>(Config("noarchive"));
+  EXPECT_FALSE(form_->FormCreate());
+  EXPECT_EQ(window_, nullptr);  // no window was opened
+  EXPECT_NE(form_->ExitCode(), 0);
+  const std::string log = LogText();
+  EXPECT_NE(log.find((root_ / "bin").string() + "/game.zxc - file not exist"), std::string::npos) << log;
 }
 
 TEST_F(MainFormTest, SecondInstanceEndsSilentlyWithoutWindowOrLog) {

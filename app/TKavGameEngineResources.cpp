@@ -1,0 +1,172 @@
+// The main form's resources: the archive, the engines in their order of creation, and
+// the look-up of content files in the archive or the game folder.
+#include <sstream>
+
+#include "app/ResourceLookup.h"
+#include "app/TKavGameEngine.h"
+#include "engine/core/KavLogEngine.h"
+#include "engine/render/KavInterfaceMethods.h"
+#include "platform/Paths.h"
+#include "platform/Shell.h"
+
+namespace {
+
+kav::TKavLogEngine& Log() { return kav::LogEngine(); }
+
+const char* const kMemorySurface = "MemorySurface";
+
+// The pictures the start-up needs before anything else is shown.
+const char* const kStartPictures[] = {"MessageWindow.png", "LongButton.png", "LongButtonOn.png",
+                                      "LongButtonDown.png", "Button.png", "ButtonOn.png",
+                                      "ButtonDown.png", "AvantGarde_29.png", "AvantGarde_20.png"};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty()) out.push_back(line);
+  }
+  return out;
+}
+
+}  // namespace
+
+void TKavGameEngine::CreateResources() {
+  try {
+    Log().AddHint("TKavGameEngine.CreateResources - Start");
+    if (!OpenArchive()) return;
+    Log().AddHint("GameFolder Create " + ExeDir + "game.zxc");
+    FullPathList = CreateFullPathStringList(GameDir);
+    Surfaces = std::make_unique<kav::TKavSurfaceEngine>();
+    Surfaces->CreateRotationBuffer(800, 800);
+    CreateMainSurfaces();
+    CreateWindow();
+    if (!window_) return;
+    Log().AddHint("SurfaceEngine Init - Done");
+    CreateInterfaceAndFonts();
+    for (const char* picture : kStartPictures) LoadSurfFromFileOrFileFolder(picture);
+    Surfaces->DeleteSurface("BackGroundProc");
+    LoadSurfFromFileOrFileFolder("LoadingScreen.jpg", "BackGroundProc");
+    Ui->ScreenWidth = platform::kScreenWidth;
+    Ui->ScreenHeight = platform::kScreenHeight;
+    Ui->RecalcForms();
+    CreateSound();
+    Log().AddHint("TKavGameEngine.CreateResources - Done");
+  } catch (const std::exception& e) {
+    Log().AddError(std::string("TKavGameEngine.CreateResources: ") + e.what());
+  }
+}
+
+// The archive must exist, even when the content is read from the game folder: without
+// it the installation is broken and the program ends after telling the player.
+bool TKavGameEngine::OpenArchive() {
+  Archive = std::make_unique<kav::TFileFolder>(ExeDir + "game.zxc");
+  if (!Archive->Path().empty()) return true;
+  const std::string text = ExeDir + "game.zxc" + " - file not exist";
+  Log().AddError(text);
+  platform::ShowMessageBox(ProjectName, text);
+  Terminate(1);
+  return false;
+}
+
+// Loads one content file by bare name from the archive or, through FullPathList, from
+// the game folder; false when it is in neither.
+bool TKavGameEngine::LoadContentFile(const std::string& name, const std::function<bool(const std::string&)>& fromDisk,
+                                     const std::function<bool()>& fromArchive) {
+  if (FromFileFolder) return fromArchive();
+  const std::string path = FindInFullPathList(FullPathList, name);
+  return !path.empty() && fromDisk(path);
+}
+
+void TKavGameEngine::CreateInterfaceAndFonts() {
+  Fonts = std::make_unique<kav::TKavFontEngine>();
+  Ui = std::make_unique<kav::TKavInterfaceEngine>();
+  Fonts->Renderer = Surfaces->Renderer();
+  Ui->Renderer = Surfaces->Renderer();
+  Log().AddHint("Create Main Engine - Done");
+  Ui->Owner = &UiHandlers;
+  Ui->FontEngine = Fonts.get();
+  Surfaces->InterfaceMethods().DefaultDestination = kMemorySurface;
+  interfaceAdapter_ = std::make_unique<TFrameInterfaceAdapter>(*Ui);
+  Interface = interfaceAdapter_.get();
+  LoadContentFile(
+      "Tavorin.li", [&](const std::string& path) { return Ui->LoadFromFile(path); },
+      [&] { return Ui->LoadFromFileFolder("Tavorin.li", *Archive); });
+  Log().AddHint("LoadInterface - Done");
+  for (const std::string& font : Lines(Ui->GetFontList()))
+    LoadContentFile(
+        font + ".xml", [&](const std::string& path) { return Fonts->LoadFromFile(path); },
+        [&] { return Fonts->LoadFromFileFolder(font + ".xml", *Archive); });
+  for (const std::string& picture : Lines(Fonts->GetPictureList())) LoadSurfFromFileOrFileFolder(picture);
+  Log().AddHint("LoadFonts - Done");
+  Ui->RecalcForms();
+}
+
+void TKavGameEngine::CreateSound() {
+  SoundEngine = std::make_unique<kav::TKavSound>();
+  SoundEngine->Init(0, CurrentPrefDir);
+  SoundEngine->Archive = Archive.get();
+  SoundEngine->FromArchive = FromFileFolder;
+  const std::string overrides = ExeDir + "Sounds/";
+  if (platform::FileExists(overrides + "Sounds.xml")) {
+    SoundEngine->LoadSoundsEventsFromFile("Sounds.xml", overrides, true);
+    SoundEngine->LoadAllSoundsAndMusicFromDir(overrides, true, true);
+  } else if (FromFileFolder) {
+    SoundEngine->LoadSoundsEventsFromFileFolder("Sounds.xml", Archive.get(), true);
+  } else if (platform::FileExists(GameDir + "Data/Sounds/Sounds.xml")) {
+    SoundEngine->LoadSoundsEventsFromFile("Sounds.xml", GameDir + "Data/Sounds/", true);
+  }
+  Log().AddHint("Init Sounds - Done");
+  Ui->SoundInterface = SoundEngine->SoundInterface();
+  soundAdapter_ = std::make_unique<TFrameSoundAdapter>(*SoundEngine);
+  Sound = soundAdapter_.get();
+}
+
+// The title music (game parameter MusicInTitle), loaded when the sound engine does not
+// hold it yet and started looping at the music volume.
+void TKavGameEngine::PlayTitleMusic() {
+  const std::string& name = GameParams.MusicInTitle;
+  if (!SoundEngine || name.empty()) return;
+  if (SoundEngine->FindMusicByName(name) < 0) {
+    if (FromFileFolder)
+      SoundEngine->LoadSoundsOrMusicFromFolder(name, Archive.get());
+    else
+      SoundEngine->LoadSoundsOrMusicFromDir(name, GameDir + "Data/Music/");
+  }
+  SoundEngine->PlayMusic(name, SoundEngine->MusicVolume(), true, true, SoundEngine->SoundVolume());
+}
+
+void TKavGameEngine::LoadSurfFromFileOrFileFolder(const std::string& fileName, const std::string& surfaceName) {
+  if (fileName.empty()) return;
+  const std::string surface = surfaceName.empty() ? fileName : surfaceName;
+  if (Surfaces->GetSurfaceIndex(surface) >= 0) return;
+  const std::string text = "TKavGameEngine.LoadSurfFromFileOrFileFolder (" + fileName + ", " + surface + ")";
+  try {
+    if (FromFileFolder) {
+      Surfaces->CreateSurfaceFromFileFolder(surface, fileName, *Archive);
+    } else if (std::string path; FindFileInFolder(GameDir, fileName, path)) {
+      Surfaces->CreateSurfaceFromFile(surface, path);
+    }
+    Log().AddHint(text + " - Done");
+  } catch (const std::exception& e) {
+    Log().AddError(text + " " + e.what());
+  }
+}
+
+void TKavGameEngine::DestroyResources() {
+  try {
+    Interface = nullptr;
+    Sound = nullptr;
+    FullPathList.clear();
+    Ui.reset();
+    Fonts.reset();
+    soundAdapter_.reset();
+    interfaceAdapter_.reset();
+    SoundEngine.reset();  // closes the audio device before the archive goes
+    Surfaces.reset();
+    Archive.reset();
+  } catch (...) {
+    Log().AddError("TKavGameEngine.DestroyResources");
+  }
+}
