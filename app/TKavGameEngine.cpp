@@ -86,6 +86,7 @@ bool TKavGameEngine::FormCreate() {
     OpenLog();
     Log().AddMessage("Start");
     Log().AddHint("CurrentPrefDir=" + CurrentPrefDir);
+    PublishFormMethods();
     Handlers.FillArrayOfAdressMetods(Methods);
     WindowLeft = 100;
     WindowTop = 100;
@@ -141,6 +142,7 @@ void TKavGameEngine::RunGame() {
     WM_DIRECTX_ACTIVATEProc();
     if (!Surfaces->PresentationReady()) return;
     RunStartTick = platform::TickCount();
+    StartLoading();
   });
 }
 
@@ -213,8 +215,8 @@ void TKavGameEngine::HandleEvent(const platform::Event& e) {
       }
       return;
     case EventKind::KeyDown: return HandleKeyDown(e);
-    case EventKind::KeyUp:
-    case EventKind::KeyPress: return;
+    case EventKind::KeyUp: return;
+    case EventKind::KeyPress: return HandleKeyPress(e);
     default: return HandleMouse(e);
   }
 }
@@ -226,20 +228,67 @@ void TKavGameEngine::HandleKeyDown(const platform::Event& e) {
     if (e.key == platform::vk::F9) WriteInfoCurrentSurfacesInLog();
     if (e.key == 'M') ShowDebugInfo = !ShowDebugInfo;
   }
-  ExecMethod(THandlerKind::KeyDown);
+  try {
+    ExecMethod(THandlerKind::KeyDown);
+    if (WidgetsOpen()) Ui->KeyDown(e.key, e.shift);
+  } catch (...) {
+    Log().AddError("TKavGameEngine.FormKeyDown (..., " + kav::IntToStr(e.key) + ")");
+  }
+}
+
+// Widgets take input once the first second after the loading has passed.
+bool TKavGameEngine::WidgetsOpen() const {
+  return Ui != nullptr && Started && platform::TickCount() - RunStartTick > 1000;
+}
+
+// A press or release goes to the widgets unless a dialog scene opened from the shop
+// holds the screen.
+bool TKavGameEngine::ClicksReachWidgets() const {
+  return WidgetsOpen() && !(Game.State == TGameState::Dialog && Game.PrevState == TGameState::Shop);
 }
 
 void TKavGameEngine::HandleMouse(const platform::Event& e) {
   using platform::EventKind;
   MouseX = e.x;
   MouseY = e.y;
-  switch (e.kind) {
-    case EventKind::MouseMove: return ExecMethod(THandlerKind::MouseMove);
-    case EventKind::MouseDown: return ExecMethod(THandlerKind::MouseDown);
-    case EventKind::MouseUp: return ExecMethod(THandlerKind::MouseUp);
-    case EventKind::MouseWheel: return ExecMethod(THandlerKind::MouseWheel);
-    case EventKind::DoubleClick: return ExecMethod(THandlerKind::FormDblClick);
-    default: return;
+  const kav::TMouseButton button = e.button == platform::MouseButton::Right    ? kav::TMouseButton::mbRight
+                                   : e.button == platform::MouseButton::Middle ? kav::TMouseButton::mbMiddle
+                                                                               : kav::TMouseButton::mbLeft;
+  if (e.kind == EventKind::MouseDown && e.button == platform::MouseButton::Left) mouseHeld_ = true;
+  if (e.kind == EventKind::MouseUp && e.button == platform::MouseButton::Left) mouseHeld_ = false;
+  const kav::TShiftState shift = e.shift | (mouseHeld_ ? kav::ssLeft : 0);
+  const std::string where = kav::IntToStr(e.x) + ", " + kav::IntToStr(e.y) + ")";
+  try {
+    switch (e.kind) {
+      case EventKind::MouseMove:
+        if (WidgetsOpen()) Ui->MouseMove(shift, e.x, e.y);
+        return ExecMethod(THandlerKind::MouseMove);
+      case EventKind::MouseDown:
+        Game.PassToWidgets = true;
+        ExecMethod(THandlerKind::MouseDown);
+        if (Game.PassToWidgets && ClicksReachWidgets()) Ui->MouseDown(button, shift, e.x, e.y);
+        return;
+      case EventKind::MouseUp:
+        ExecMethod(THandlerKind::MouseUp);
+        if (ClicksReachWidgets()) Ui->MouseUp(button, shift, e.x, e.y);
+        return;
+      case EventKind::MouseWheel:
+        ExecMethod(THandlerKind::MouseWheel);
+        if (WidgetsOpen()) Ui->MouseWheel(shift, e.wheel, kav::TKavPoint{e.x, e.y});
+        return;
+      case EventKind::DoubleClick: return ExecMethod(THandlerKind::FormDblClick);
+      default: return;
+    }
+  } catch (...) {
+    Log().AddError(" TKavGameEngine.FormMouse (..., ..., " + where);
+  }
+}
+
+void TKavGameEngine::HandleKeyPress(const platform::Event& e) {
+  try {
+    if (Ui) Ui->KeyPress(e.character);
+  } catch (...) {
+    Log().AddError("TKavGameEngine.FormKeyPress");
   }
 }
 

@@ -23,6 +23,15 @@
 #include "platform/SingleInstance.h"
 #include "platform/Window.h"
 
+// One splash picture of "AddSplash.xml": fades in from ColorShow, stays, fades out
+// into ColorHide (times in ms).
+struct TSplashItem {
+  std::string Picture;
+  int ColorShow = 0, ColorHide = 0;
+  int TimeStart = 0, TimeShow = 0, TimeHide = 0;
+  bool StopOnMouseDown = false, StopOnKeyDown = false;
+};
+
 struct TFormConfig {
   std::string exeDir;                 // empty: the executable's folder
   std::string instanceName = "Tavorin";
@@ -63,6 +72,14 @@ class TKavGameEngine {
   void WM_DIRECTX_ACTIVATEProc();
   void WM_DIRECTX_DE_ACTIVATEProc();
   void RunGame();
+  void RunGameAfterSplash();
+  void LoadSplash(const std::string& fileName);
+  void LoadSceneTimerProc(int percent);
+  // Blocking cross-fade: `from` fades out over `via` in `duration` ms.
+  void DrawChangeState(const std::string& from, const std::string& via, int duration);
+  void ShowMrak();
+  void CreateEffects();
+  void ShowTitle(bool playMusic, bool keepMusic);
 
   // ---- Frame
   void AppIdle();
@@ -95,6 +112,9 @@ class TKavGameEngine {
   std::int64_t LastDeactivateTick = 0;
   int NeedShowCount = 1;
   bool IdleInstalled = false;
+  std::vector<TSplashItem> Splashes;
+  int SplashIndex = 0;
+  std::int64_t SplashStart = 0;
 
   // Cursor of this frame and the last mouse position (screen coordinates).
   std::string CursorPicture = "Cursor.png";
@@ -137,11 +157,20 @@ class TKavGameEngine {
   bool LoadContentFile(const std::string& name, const std::function<bool(const std::string&)>& fromDisk,
                        const std::function<bool()>& fromArchive);
   void CreateMainSurfaces();
+  void PublishFormMethods();
+  void StartLoading();
+  void DrawSplash();
+  void TickSplash();
+  void SkipSplash(bool mouse);
+  void BlockingFrames(int duration, const std::function<void(double)>& draw);
   void DestroyResources();
   bool InitPresentation();
   void Terminate(int exitCode);
   void HandleKeyDown(const platform::Event& e);
   void HandleMouse(const platform::Event& e);
+  void HandleKeyPress(const platform::Event& e);
+  bool WidgetsOpen() const;
+  bool ClicksReachWidgets() const;
   void ApplyScreenFade();
   void DrawDebugOverlay();
   void CheckExitHook();
@@ -155,6 +184,8 @@ class TKavGameEngine {
   bool destroyed_ = false;
   int exitCode_ = 0;
   std::int64_t firstFrameTick_ = 0;
+  int lastLoadPercent_ = 0;
+  bool mouseHeld_ = false;
   std::unique_ptr<TFrameInterfaceAdapter> interfaceAdapter_;
   std::unique_ptr<TFrameSoundAdapter> soundAdapter_;
 };

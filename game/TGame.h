@@ -2,6 +2,8 @@
 // The gameplay object. It holds the screen state, the screen fade that the main loop
 // applies every frame, and the level's clock with its pause.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "game/TGameState.h"
 
@@ -19,6 +21,10 @@ class TGame {
   Tick FadeInEnd = 0;
   bool FadeInPending = false;
 
+  // Set before a mouse press goes to the state handler; a handler clears it to keep
+  // the press away from the widgets.
+  bool PassToWidgets = false;
+
   // The discount token of the shop is being carried with the mouse.
   bool DiscountCarried = false;
 
@@ -29,6 +35,22 @@ class TGame {
   Tick LevelStart = 0;
   bool Paused = false;
   Tick PauseStart = 0;
+
+  // The current player's profile values, copied from the players holder by LoadPlayer
+  // and back by SavePlayer. The name is UTF-8; empty when no player is current.
+  std::string PlayerName;
+  std::int32_t PlayerId = 0;
+  std::int32_t CurrentEpisod = 1;
+  std::int32_t CurrentLevel = 0;
+  std::int32_t CurrentCoins = 0;
+  std::int32_t TotalCoins = 0;
+  std::int32_t VipCount = 0;
+  std::int32_t Discount = 0;
+  std::int32_t Loss = 0;
+  std::int32_t Trays = 1;
+  std::vector<std::int32_t> Upgrades;
+  std::vector<std::int32_t> Caps;
+  std::vector<std::int32_t> MG;
 
   void StopTimers(Tick now);
   void ReInitTimers(Tick now);
