@@ -462,3 +462,41 @@ TEST_F(MainFormTest, ExitHookClosesAfterTheGivenTimeAndWritesTheSnapshot) {
 }
 
 }  // namespace
+
+// A splash fades in from its show colour, stays, fades out into its hide colour; a
+// press skips to the fade-out once; after the last splash the title follows.
+TEST_F(MainFormTest, SplashesFadeStayAndCanBeSkippedOnce) {
+  std::vector<std::uint8_t> grey(4 * 4 * 3, 200);
+  ASSERT_TRUE(kav::WritePng((root_ / "bin" / "Maker.png").string(), 4, 4, grey.data(), nullptr));
+  std::ofstream(root_ / "bin" / "AddSplash.xml")
+      << "<Root><Splashs><Splash><Picture>Maker.png</Picture>"
+         "<Color ColorShow=\"0\" ColorHide=\"16777215\"/><Stop MouseDown=\"True\" KeyDown=\"False\"/>"
+         "<Time TimeStart=\"400\" TimeShow=\"1000\" TimeHide=\"400\"/></Splash></Splashs></Root>";
+  Start();
+  ASSERT_EQ(form_->Game.State, TGameState::Splash);
+  ASSERT_EQ(form_->Splashes.size(), 1u);
+  const std::int64_t t0 = form_->SplashStart;
+  struct Step {
+    std::int64_t at;  // ms after the splash started
+    int red;          // of a pixel of the picture
+  };
+  auto redAt = [&](std::int64_t at) {
+    clock_.Set(t0 + at);
+    form_->Pump();
+    return static_cast<int>(window_->presenter.Pixel(1, 1) & 0xFF);
+  };
+  EXPECT_EQ(redAt(0), 0);                 // fully the show colour (black)
+  EXPECT_NEAR(redAt(200), 100, 3);        // half way in
+  EXPECT_EQ(redAt(800), 200);             // shown as it is
+  window_->PushMouse(EventKind::MouseDown, 5, 5);
+  form_->Pump();                           // skipped: the fade-out starts now
+  EXPECT_EQ(form_->SplashStart, t0 + 800 - 1400);
+  EXPECT_FALSE(form_->Splashes[0].StopOnMouseDown);
+  window_->PushMouse(EventKind::MouseDown, 5, 5);
+  form_->Pump();                           // a second press changes nothing
+  EXPECT_EQ(form_->SplashStart, t0 + 800 - 1400);
+  EXPECT_GT(redAt(1000), 200);            // half way out into white
+  EXPECT_EQ(form_->Game.State, TGameState::Splash);
+  redAt(1300);                             // past the end: the loading runs, the title follows
+  EXPECT_EQ(form_->Game.State, TGameState::Title);
+}
