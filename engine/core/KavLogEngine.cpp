@@ -209,9 +209,10 @@ struct TLogFile::Placeholder {
   }
 
   std::string CopiedBack() const {
-    std::string out = "%" + std::string(name);
+    std::string out = "%";
+    out.append(name);
     for (std::string_view field : {width, before, after})
-      if (!field.empty()) out += "|" + std::string(field);
+      if (!field.empty()) out.append("|").append(field);
     return out;
   }
 };
