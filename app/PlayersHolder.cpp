@@ -1,0 +1,313 @@
+#include "app/PlayersHolder.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "app/HolderTemplate.h"
+#include "app/OptionsHolder.h"
+#include "engine/core/KavLogEngine.h"
+#include "engine/core/KavParser.h"
+#include "engine/core/KavStrings.h"
+#include "engine/core/KavUnicode.h"
+#include "platform/Paths.h"
+
+namespace {
+
+kav::TKavLogEngine& Log() { return kav::LogEngine(); }
+
+// The player values the program reads and writes, as a template would declare them.
+constexpr TRequiredProperty kPlayerValues[] = {
+    {"Player_id", kav::kPropInteger, "0"},
+    {"CurrentEpisod", kav::kPropInteger, "1"},
+    {"CurrentLevel", kav::kPropInteger, "0"},
+    {"CurrentCoins", kav::kPropInteger, "0"},
+    {"TotalCoins", kav::kPropInteger, "0"},
+    {"VipCount", kav::kPropInteger, "0"},
+    {"Discount", kav::kPropInteger, "0"},
+    {"Loss", kav::kPropInteger, "0"},
+    {"Trays", kav::kPropInteger, "1"},
+    {"Upgrades", kav::kPropIntegerArray, ""},
+    {"Caps", kav::kPropIntegerArray, "0 0 0 0 0 0 0 0 0"},
+    {"MG", kav::kPropIntegerArray, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
+    {"WinGame", kav::kPropInteger, "0"},
+    {"ShowUltimateHint", kav::kPropInteger, "0"},
+    {"CurrentScore", kav::kPropInteger, "0"},
+};
+
+bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Names and texts
+
+std::string NormalizePlayerName(std::string_view typed) {
+  std::u16string text = kav::Utf8ToUtf16(typed);
+  std::erase_if(text, IsControl);
+  return kav::TrimCopy(kav::Utf16ToUtf8(text));
+}
+
+std::string PlayerLevelText(std::int32_t episode, std::int32_t level) {
+  const std::string text = kav::IntToStr(episode) + "-" + kav::IntToStr(std::int64_t{level} + 1);
+  return text == "8-1" ? "7-7" : text;  // after the last episode: its last level
+}
+
+std::string PlayerCellScript(std::string_view name) {
+  std::string script = "Text=\"";
+  for (const char c : name) {
+    switch (c) {
+      case '&': script += "&amp;"; break;
+      case '"': script += "&quot;"; break;
+      case '<': script += "&lt;"; break;
+      case '>': script += "&gt;"; break;
+      default: script += c;
+    }
+  }
+  return script + "\";";
+}
+
+// ---------------------------------------------------------------------------
+// Template and file
+
+void TPlayersHolder::ApplyTemplate(const std::string& gameDir, kav::IKavFileSource* archive) {
+  keepUndeclared_ =
+      !ApplyHolderTemplate(Holder, gameDir + "Data/Scripts/" + kTemplateName, archive, kTemplateName, kPlayerValues)
+           .empty();
+}
+
+void TPlayersHolder::KeepDamagedFile(const std::string& path) {
+  const std::string copy = path + ".damaged";
+  std::string bytes;
+  if (!platform::FileExists(copy) && platform::ReadFile(path, bytes)) platform::WriteFileAtomic(copy, bytes);
+  Log().AddError("TKavGameEngine.LoadPlayers (" + path + ") - the file cannot be read; it is kept as " + copy +
+                 " and no player is loaded");
+}
+
+bool TPlayersHolder::LoadPlayersFile() {
+  const std::string path = PrefDir + kFileName;
+  try {
+    if (!platform::FileExists(path)) return false;  // the first start
+    std::string bytes, backup;
+    const bool sound = platform::ReadFile(path, bytes) && kav::IsSoundStatesDocument(bytes);
+    const bool backupSound = platform::FileExists(path + ".bak") && platform::ReadFile(path + ".bak", backup) &&
+                             kav::IsSoundStatesDocument(backup);
+    if (!sound && !backupSound) {
+      KeepDamagedFile(path);
+      return false;
+    }
+    if (keepUndeclared_) DeclareUndeclaredValues(Holder, path);
+    if (!Holder.LoadFromFile(path)) return false;
+    // A current index naming no player: the first player is a safe choice.
+    const int current = Holder.CurrentState();
+    if (current != -1 && !HasCurrentPlayer() && PlayerCount() > 0) Holder.SelectStateByIndex(0);
+    return true;
+  } catch (...) {
+    Log().AddError("TKavGameEngine.LoadPlayers (" + path + ")");
+    return false;
+  }
+}
+
+bool TPlayersHolder::SavePlayersFile() { return Holder.SaveToFile(PrefDir + kFileName); }
+
+// ---------------------------------------------------------------------------
+// The current player
+
+bool TPlayersHolder::HasCurrentPlayer() const {
+  const int current = Holder.CurrentState();
+  return current >= 0 && current < Holder.StatesCount();
+}
+
+int TPlayersHolder::CurrentPlayerIndex() const { return HasCurrentPlayer() ? Holder.CurrentState() : -1; }
+
+std::string TPlayersHolder::CurrentPlayerName() const {
+  return HasCurrentPlayer() ? Holder.FindStateByIndex(Holder.CurrentState()) : std::string();
+}
+
+std::vector<std::string> TPlayersHolder::PlayerNames() const {
+  std::vector<std::string> names;
+  for (int i = 0; i < PlayerCount(); ++i) names.push_back(Holder.FindStateByIndex(i));
+  return names;
+}
+
+void TPlayersHolder::LoadPlayer(TGame& game) {
+  try {
+    if (!HasCurrentPlayer()) Holder.SetDefault();
+    game.CurrentLevel = Holder.GetInteger("CurrentLevel");
+    game.CurrentEpisod = Holder.GetInteger("CurrentEpisod");
+    game.PlayerName = CurrentPlayerName();
+    game.TotalCoins = Holder.GetInteger("TotalCoins");
+    game.VipCount = Holder.GetInteger("VipCount");
+    game.CurrentCoins = Holder.GetInteger("CurrentCoins");
+    game.Discount = Holder.GetInteger("Discount");
+    game.PlayerId = Holder.GetInteger("Player_id");
+    game.Loss = Holder.GetInteger("Loss");
+    game.Upgrades = Holder.GetIntegerArray("Upgrades");
+    game.Caps = Holder.GetIntegerArray("Caps");
+    game.MG = Holder.GetIntegerArray("MG");
+    game.Trays = 1;  // whatever the profile holds
+    Log().AddHint("TKavGameEngine.LoadPlayers - Done");
+  } catch (...) {
+    Log().AddError("TKavGameEngine.LoadPlayer");
+  }
+}
+
+bool TPlayersHolder::SavePlayer(const TGame& game) {
+  try {
+    Holder.SetInteger("CurrentLevel", game.CurrentLevel);
+    Holder.SetInteger("CurrentEpisod", game.CurrentEpisod);
+    Holder.SetInteger("TotalCoins", game.TotalCoins);
+    Holder.SetInteger("VipCount", game.VipCount);
+    Holder.SetInteger("CurrentCoins", game.CurrentCoins);
+    Holder.SetIntegerArray("Upgrades", game.Upgrades);
+    Holder.SetInteger("Discount", game.Discount);
+    Holder.SetInteger("Player_id", game.PlayerId);
+    Holder.SetInteger("Trays", game.Trays);
+    Holder.SetInteger("Loss", game.Loss);
+    Holder.SetIntegerArray("Caps", game.Caps);
+    Holder.SetIntegerArray("MG", game.MG);
+    return SavePlayersFile();
+  } catch (...) {
+    Log().AddError("TKavGameEngine.SavePlayer");
+    return false;
+  }
+}
+
+void TPlayersHolder::ClearGamePlayer() {
+  try {
+    const std::int32_t winGame = Holder.GetInteger("WinGame");
+    const std::int32_t ultimateHint = Holder.GetInteger("ShowUltimateHint");
+    const std::int32_t id = Holder.GetInteger("Player_id");
+    Holder.SetDefault();
+    Holder.SetInteger("WinGame", winGame);
+    Holder.SetInteger("ShowUltimateHint", ultimateHint);
+    Holder.SetInteger("Player_id", id);
+  } catch (...) {
+    Log().AddError("TKavGameEngine.ClearGamePlayer");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The player windows
+
+TNameResult TPlayersHolder::CreatePlayer(std::string_view typed, bool fromList, TOptionsHolder& options,
+                                         TGame& game) {
+  const std::string name = NormalizePlayerName(typed);
+  if (name.empty()) return TNameResult::Empty;
+  if (PlayerExists(name)) return TNameResult::Exists;
+  try {
+    if (fromList) Holder.SaveCurrentState();
+    const std::int32_t id = NextFreePlayerId(options);
+    Holder.AddState(name);
+    Holder.SelectStateByName(name);
+    if (Holder.CurrentState() != Holder.FindStateByName(name)) throw std::runtime_error("not added");
+    Holder.SetDefault();
+    Holder.SetInteger("Player_id", id);
+    SavePlayersFile();
+    options.SetPlayerIdCounter(id + 1);
+    options.SaveOptions();
+    LoadPlayer(game);
+    return TNameResult::Done;
+  } catch (...) {
+    Log().AddError(fromList ? "TKavGameEngine.WNewPlayer_BOk_MouseUp" : "TKavGameEngine.WYourName_BOk_MouseUp");
+    return TNameResult::Failed;
+  }
+}
+
+TNameResult TPlayersHolder::RenamePlayer(std::string_view oldName, std::string_view typed, TGame& game) {
+  const std::string name = NormalizePlayerName(typed);
+  if (name.empty()) return TNameResult::Empty;
+  if (name == oldName) return TNameResult::Unchanged;
+  if (PlayerExists(name)) return TNameResult::Exists;
+  const int index = Holder.FindStateByName(oldName);
+  if (index < 0) return TNameResult::NotFound;
+  try {
+    Holder.RenameStateByName(oldName, name);
+    SavePlayersFile();
+    if (index == CurrentPlayerIndex()) game.PlayerName = name;
+    return TNameResult::Done;
+  } catch (...) {
+    Log().AddError("TKavGameEngine.WRenamePlayer_BOk_MouseUp");
+    return TNameResult::Failed;
+  }
+}
+
+bool TPlayersHolder::DeletePlayer(std::string_view name, TGame& game) {
+  try {
+    const int index = Holder.FindStateByName(name);
+    if (index < 0) return false;
+    const bool wasCurrent = index == CurrentPlayerIndex();
+    Holder.DeleteState(name);
+    SavePlayersFile();
+    if (wasCurrent) LoadPlayer(game);
+    return true;
+  } catch (...) {
+    Log().AddError("TKavGameEngine.WDelete_BOk_MouseUp");
+    return false;
+  }
+}
+
+bool TPlayersHolder::SelectPlayer(std::string_view name, TGame& game) {
+  if (!PlayerExists(name)) return false;
+  Holder.SelectStateByName(name);
+  SavePlayersFile();  // the next start begins with this player too
+  LoadPlayer(game);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The player list
+
+// A value of a player: the holder's for the current player (the document may be
+// older), else the text of the state's element.
+std::string TPlayersHolder::StateValue(int index, std::string_view key, bool& found) const {
+  found = false;
+  if (index == CurrentPlayerIndex()) {
+    if (const kav::TKavProperty* p = Holder.GetProperty(key)) {
+      found = true;
+      return p->GetValueAsString();
+    }
+  }
+  const kav::TKavXMLTag* root = Holder.StatesRoot();
+  const kav::TKavXMLTag* state = root != nullptr ? root->GetTag(index) : nullptr;
+  const kav::TKavXMLTag* value = state != nullptr ? state->GetTagByName(key) : nullptr;
+  if (value == nullptr) return {};
+  found = true;
+  return kav::TrimCopy(value->Text);
+}
+
+std::int32_t TPlayersHolder::DefaultInteger(std::string_view key, std::int32_t fallback) const {
+  const auto* p = dynamic_cast<const kav::TKavIntProperty*>(Holder.GetProperty(key));
+  return p != nullptr ? p->DefaultValue : fallback;
+}
+
+std::int32_t TPlayersHolder::StateInteger(int index, std::string_view key, std::int32_t fallback) const {
+  bool found = false;
+  const std::string text = StateValue(index, key, found);
+  return kav::ParseInt(text).value_or(DefaultInteger(key, fallback));
+}
+
+std::vector<TPlayerRow> TPlayersHolder::PlayerRows() const {
+  std::vector<TPlayerRow> rows;
+  for (int i = 0; i < PlayerCount(); ++i) {
+    TPlayerRow row;
+    row.Name = Holder.FindStateByIndex(i);
+    row.LevelText = PlayerLevelText(StateInteger(i, "CurrentEpisod", 1), StateInteger(i, "CurrentLevel", 0));
+    bool found = false;
+    row.Score = StateValue(i, "CurrentScore", found);
+    if (row.Score.empty()) row.Score = "0";
+    row.TotalCoins = StateValue(i, "TotalCoins", found);
+    if (row.TotalCoins.empty()) row.TotalCoins = "0";
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::int32_t TPlayersHolder::NextFreePlayerId(const TOptionsHolder& options) const {
+  std::int32_t next = options.PlayerIdCounter();
+  for (int i = 0; i < PlayerCount(); ++i) {
+    const std::int32_t id = StateInteger(i, "Player_id", 0);
+    if (id < std::numeric_limits<std::int32_t>::max()) next = std::max(next, id + 1);
+  }
+  return next;
+}

@@ -1,0 +1,589 @@
+// Player profiles: creating, renaming, deleting and selecting players, their ids, the
+// copy to and from TGame, the player list's rows, UTF-8 names, and files that are
+// damaged or cannot be written without the player's data being lost.
+#include "app/PlayersHolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/OptionsHolder.h"
+#include "engine/core/KavLogEngine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Names = std::vector<std::string>;
+using Ints = std::vector<std::int32_t>;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
+
+const char kOptionsTemplate[] =
+    "<OptionsTemplate>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"Version\" Default=\"1\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"FromFileFolder\" Default=\"1\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"FullScreenMode\" Default=\"0\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"BitsPerPixel\" Default=\"32\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"MusicVolume\" Default=\"70\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"SoundVolume\" Default=\"70\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"DebugMode\" Default=\"0\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"TestingMode\" Default=\"0\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"Player_id\" Default=\"5\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"Copy_n\" Default=\"0\"/>\r\n"
+    "</OptionsTemplate>\r\n";
+
+const char kPlayersTemplate[] =
+    "<PlayersTemplate>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"Player_id\" Default=\"0\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"CurrentEpisod\" Default=\"1\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"CurrentLevel\" Default=\"0\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"CurrentCoins\" Default=\"0\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"TotalCoins\" Default=\"0\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"VipCount\" Default=\"0\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"Discount\" Default=\"0\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"Loss\" Default=\"0\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"Trays\" Default=\"1\"/>\r\n"
+    "  <Property Type=\"INTEGER_ARRAY\" Name=\"Upgrades\" Default=\"0\"/>\r\n"
+    "  <Property Type=\"INTEGER_ARRAY\" Name=\"Caps\" Default=\"0 0 0\"/>\r\n"
+    "  <Property Type=\"INTEGER_ARRAY\" Name=\"MG\" Default=\"0 0\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"WinGame\" Default=\"0\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"ShowUltimateHint\" Default=\"1\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"CurrentScore\" Default=\"0\"/>\r\n"
+    "  <Property Type=\"INTEGER_ARRAY\" Name=\"Levels\" Default=\"0 0\"/>\r\n"
+    "</PlayersTemplate>\r\n";
+
+class PlayersHolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("tavorin-players-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "user");
+    WriteAll(root_ / "game" / "Data" / "Scripts" / "OptionsTemplate.xml", kOptionsTemplate);
+    WriteAll(root_ / "game" / "Data" / "Scripts" / "PlayersTemplate.xml", kPlayersTemplate);
+    old_ = kav::LogEngine().MainLog;
+    log_ = kav::LogEngine().AddLogFile((root_ / "log.txt").string());
+    log_->HeaderTemplate.clear();
+    log_->FooterTemplate.clear();
+    log_->LinePrefix = "%MessageType; ";
+    log_->ErrorText = "E";
+    log_->WarningText = "W";
+    log_->HintText = "H";
+    kav::LogEngine().MainLog = log_;
+  }
+  void TearDown() override {
+    kav::LogEngine().MainLog = old_;
+    auto& files = kav::LogEngine().LogFiles;
+    files.erase(std::remove_if(files.begin(), files.end(), [this](const auto& f) { return f.get() == log_; }),
+                files.end());
+    fs::remove_all(root_);
+  }
+
+  std::string User() const { return (root_ / "user").string() + "/"; }
+  std::string Game() const { return (root_ / "game").string() + "/"; }
+  fs::path File() const { return root_ / "user" / "Players.dat"; }
+
+  // The start-up: templates, options, the players file and the current player.
+  void Start(TOptionsHolder& o, TPlayersHolder& p, TGame& g) {
+    o.PrefDir = User();
+    o.ApplyTemplate(Game(), nullptr);
+    ASSERT_TRUE(o.LoadOptions());
+    ASSERT_TRUE(o.SaveOptions());
+    p.PrefDir = User();
+    p.ApplyTemplate(Game(), nullptr);
+    p.LoadPlayersFile();
+    p.LoadPlayer(g);
+  }
+  void Start() { Start(options, players, game); }
+  // A second start from what is on disk.
+  void Restart() {
+    TOptionsHolder o;
+    TPlayersHolder p;
+    TGame g;
+    Start(o, p, g);
+    reOptions = o.PlayerIdCounter();
+    reNames = p.PlayerNames();
+    reCurrent = p.CurrentPlayerName();
+    reGame = g;
+  }
+  void Create(const std::string& name, bool fromList = true) {
+    ASSERT_EQ(players.CreatePlayer(name, fromList, options, game), TNameResult::Done) << name;
+  }
+
+  std::vector<std::string> Lines(char kind) {
+    log_->Close();
+    std::ifstream in(root_ / "log.txt", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.size() > 2 && line[0] == kind) lines.push_back(line.substr(2));
+    }
+    return lines;
+  }
+  void ForgetLog() {
+    log_->Close();
+    WriteAll(root_ / "log.txt", "");
+  }
+
+  fs::path root_;
+  kav::TLogFile* old_ = nullptr;
+  kav::TLogFile* log_ = nullptr;
+  TOptionsHolder options;
+  TPlayersHolder players;
+  TGame game;
+  // What Restart found.
+  int reOptions = 0;
+  Names reNames;
+  std::string reCurrent;
+  TGame reGame;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Names and texts
+
+struct NameCase {
+  const char* typed;
+  const char* name;
+};
+
+class PlayerNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PlayerNames, AreCleanedBeforeUse) {
+  EXPECT_EQ(NormalizePlayerName(GetParam().typed), GetParam().name) << GetParam().typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlayerNames,
+    ::testing::Values(NameCase{"Anna", "Anna"}, NameCase{"  Anna  ", "Anna"}, NameCase{"\tAnna\r\n", "Anna"},
+                      NameCase{"Anna Lee", "Anna Lee"}, NameCase{"An\x01na\x7F", "Anna"}, NameCase{"   ", ""},
+                      NameCase{"", ""}, NameCase{"J\xC3\xBCrgen \xC3\x98rsted", "J\xC3\xBCrgen \xC3\x98rsted"},
+                      NameCase{"\xD0\xAE\xD0\xBB\xD0\xB8\xD1\x8F", "\xD0\xAE\xD0\xBB\xD0\xB8\xD1\x8F"},
+                      NameCase{"Bad\xFF", "Bad\xEF\xBF\xBD"}, NameCase{"a\xC2\x85z", "az"},
+                      NameCase{"\xF0\x9F\x8E\xAC Star", "\xF0\x9F\x8E\xAC Star"}));
+
+struct LevelCase {
+  int episode, level;
+  const char* text;
+};
+
+class PlayerLevels : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(PlayerLevels, ShowEpisodeAndLevelFromOne) {
+  EXPECT_EQ(PlayerLevelText(GetParam().episode, GetParam().level), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlayerLevels,
+                         ::testing::Values(LevelCase{1, 0, "1-1"}, LevelCase{3, 4, "3-5"}, LevelCase{7, 6, "7-7"},
+                                           LevelCase{8, 0, "7-7"}, LevelCase{8, 1, "8-2"}));
+
+TEST(PlayerCellScript, WritesTheNameQuotedWithItsMarkupAsEntities) {
+  EXPECT_EQ(PlayerCellScript("Anna"), "Text=\"Anna\";");
+  EXPECT_EQ(PlayerCellScript("Ann \"B\" & <C>"), "Text=\"Ann &quot;B&quot; &amp; &lt;C&gt;\";");
+}
+
+// ---------------------------------------------------------------------------
+// Creating players
+
+TEST_F(PlayersHolderTest, AFirstStartHasNoPlayersAndLogsNothingAboutIt) {
+  ForgetLog();
+  Start();
+  EXPECT_FALSE(players.HasCurrentPlayer());
+  EXPECT_EQ(players.PlayerCount(), 0);
+  EXPECT_EQ(game.PlayerName, "");
+  EXPECT_FALSE(fs::exists(File()));
+  EXPECT_TRUE(Lines('W').empty());
+  EXPECT_TRUE(Lines('E').empty());
+}
+
+TEST_F(PlayersHolderTest, NewPlayersGetConsecutiveIdsAndTheOptionsHoldTheNextFreeOne) {
+  Start();
+  Create("Anna", false);
+  EXPECT_EQ(game.PlayerName, "Anna");
+  EXPECT_EQ(game.PlayerId, 5);
+  Create("Ben");
+  EXPECT_EQ(game.PlayerName, "Ben");
+  EXPECT_EQ(game.PlayerId, 6);
+  EXPECT_EQ(options.PlayerIdCounter(), 7);
+
+  Restart();
+  EXPECT_EQ(reOptions, 7) << "options.cfg holds the next free id";
+  EXPECT_EQ(reNames, (Names{"Anna", "Ben"}));
+  EXPECT_EQ(reCurrent, "Ben");
+  EXPECT_EQ(reGame.PlayerId, 6);
+  const std::string file = ReadAll(File());
+  EXPECT_NE(file.find("<Player_id>5</Player_id>"), std::string::npos) << file;
+  EXPECT_NE(file.find("<Player_id>6</Player_id>"), std::string::npos) << file;
+}
+
+TEST_F(PlayersHolderTest, IdsStayUniqueWhenTheOptionsCounterWasReset) {
+  Start();
+  Create("Anna");
+  Create("Ben");
+  options.SetPlayerIdCounter(5);  // as after a Version reset of the options
+  EXPECT_EQ(players.NextFreePlayerId(options), 7);
+  Create("Cleo");
+  EXPECT_EQ(game.PlayerId, 7);
+  EXPECT_EQ(options.PlayerIdCounter(), 8);
+}
+
+TEST_F(PlayersHolderTest, EmptyAndDuplicateNamesCreateNothing) {
+  Start();
+  Create("Anna");
+  const std::string file = ReadAll(File());
+  for (const bool fromList : {false, true}) {
+    EXPECT_EQ(players.CreatePlayer("   ", fromList, options, game), TNameResult::Empty);
+    EXPECT_EQ(players.CreatePlayer("", fromList, options, game), TNameResult::Empty);
+    EXPECT_EQ(players.CreatePlayer("Anna", fromList, options, game), TNameResult::Exists);
+    EXPECT_EQ(players.CreatePlayer("  Anna ", fromList, options, game), TNameResult::Exists);
+  }
+  EXPECT_EQ(players.CreatePlayer("anna", true, options, game), TNameResult::Done) << "names keep their case";
+  EXPECT_EQ(players.PlayerNames(), (Names{"Anna", "anna"}));
+  EXPECT_EQ(options.PlayerIdCounter(), 7) << "refused names use no id";
+}
+
+TEST_F(PlayersHolderTest, CreatingFromTheListKeepsTheOutgoingPlayersValues) {
+  Start();
+  Create("Anna");
+  players.Holder.SetInteger("TotalCoins", 500);
+  Create("Ben");
+  EXPECT_EQ(game.TotalCoins, 0) << "the new player starts from the defaults";
+  ASSERT_TRUE(players.SelectPlayer("Anna", game));
+  EXPECT_EQ(game.TotalCoins, 500);
+}
+
+// ---------------------------------------------------------------------------
+// Renaming, deleting, selecting
+
+TEST_F(PlayersHolderTest, RenameRefusesEmptyAndExistingNamesAndFollowsTheCurrentPlayer) {
+  Start();
+  Create("Anna");
+  Create("Ben");
+  EXPECT_EQ(players.RenamePlayer("Anna", "  ", game), TNameResult::Empty);
+  EXPECT_EQ(players.RenamePlayer("Anna", "Anna ", game), TNameResult::Unchanged);
+  EXPECT_EQ(players.RenamePlayer("Anna", "Ben", game), TNameResult::Exists);
+  EXPECT_EQ(players.RenamePlayer("Nobody", "Cleo", game), TNameResult::NotFound);
+  EXPECT_EQ(players.PlayerNames(), (Names{"Anna", "Ben"}));
+
+  EXPECT_EQ(players.RenamePlayer("Anna", "Ada", game), TNameResult::Done);
+  EXPECT_EQ(game.PlayerName, "Ben") << "Anna was not the current player";
+  EXPECT_EQ(players.RenamePlayer("Ben", "Bert", game), TNameResult::Done);
+  EXPECT_EQ(game.PlayerName, "Bert");
+  Restart();
+  EXPECT_EQ(reNames, (Names{"Ada", "Bert"}));
+  EXPECT_EQ(reCurrent, "Bert");
+}
+
+TEST_F(PlayersHolderTest, DeletingAnotherPlayerKeepsTheCurrentOne) {
+  Start();
+  Create("Anna");
+  Create("Ben");
+  game.TotalCoins = 77;  // progress not saved yet
+  EXPECT_TRUE(players.DeletePlayer("Anna", game));
+  EXPECT_EQ(players.CurrentPlayerName(), "Ben");
+  EXPECT_EQ(game.TotalCoins, 77);
+  EXPECT_FALSE(players.DeletePlayer("Anna", game));
+  Restart();
+  EXPECT_EQ(reNames, (Names{"Ben"}));
+}
+
+TEST_F(PlayersHolderTest, DeletingTheCurrentPlayerLoadsWhoeverIsCurrentNow) {
+  Start();
+  Create("Anna");
+  players.Holder.SetInteger("TotalCoins", 300);
+  Create("Ben");
+  EXPECT_TRUE(players.DeletePlayer("Ben", game));
+  EXPECT_EQ(players.CurrentPlayerName(), "Anna") << "the player before the deleted one";
+  EXPECT_EQ(game.PlayerName, "Anna");
+  EXPECT_EQ(game.TotalCoins, 300);
+
+  // The first player has none before it: no player is current, the title asks for a name.
+  Create("Cleo");
+  ASSERT_TRUE(players.SelectPlayer("Anna", game));
+  EXPECT_TRUE(players.DeletePlayer("Anna", game));
+  EXPECT_FALSE(players.HasCurrentPlayer());
+  EXPECT_EQ(game.PlayerName, "");
+  EXPECT_EQ(game.TotalCoins, 0);
+  EXPECT_EQ(players.PlayerNames(), (Names{"Cleo"}));
+}
+
+TEST_F(PlayersHolderTest, DeletingTheLastPlayerLeavesNoneAndClearsTheGame) {
+  Start();
+  Create("Anna");
+  game.TotalCoins = 40;
+  EXPECT_TRUE(players.DeletePlayer("Anna", game));
+  EXPECT_FALSE(players.HasCurrentPlayer()) << "the title asks for a name";
+  EXPECT_EQ(game.PlayerName, "");
+  EXPECT_EQ(game.TotalCoins, 0);
+  Restart();
+  EXPECT_TRUE(reNames.empty());
+  EXPECT_EQ(reCurrent, "");
+}
+
+TEST_F(PlayersHolderTest, SelectingAPlayerLoadsItIntoTheGame) {
+  Start();
+  Create("Anna");
+  game.CurrentEpisod = 3;
+  ASSERT_TRUE(players.SavePlayer(game));
+  Create("Ben");
+  EXPECT_EQ(game.CurrentEpisod, 1);
+  EXPECT_FALSE(players.SelectPlayer("Nobody", game));
+  EXPECT_EQ(game.PlayerName, "Ben");
+  ASSERT_TRUE(players.SelectPlayer("Anna", game));
+  EXPECT_EQ(game.PlayerName, "Anna");
+  EXPECT_EQ(game.CurrentEpisod, 3);
+  Restart();
+  EXPECT_EQ(reCurrent, "Anna") << "the next start begins with the chosen player";
+  EXPECT_EQ(reGame.CurrentEpisod, 3);
+}
+
+// ---------------------------------------------------------------------------
+// UTF-8 names
+
+TEST_F(PlayersHolderTest, NamesWithAccentsCyrillicAndMarkupSurviveEverything) {
+  const std::string juergen = "J\xC3\xBCrgen \xC3\x98rsted";
+  const std::string julia = "\xD0\xAE\xD0\xBB\xD0\xB8\xD1\x8F";
+  const std::string marked = "Ann \"B\" & <C>'s";
+  const std::string juliaRenamed = julia + " \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB0";
+  Start();
+  Create(juergen, false);
+  Create(julia);
+  Create(marked);
+  EXPECT_EQ(players.CreatePlayer(julia, true, options, game), TNameResult::Exists);
+  Restart();
+  EXPECT_EQ(reNames, (Names{juergen, julia, marked}));
+  EXPECT_EQ(reCurrent, marked);
+  EXPECT_EQ(reGame.PlayerName, marked);
+
+  EXPECT_EQ(players.RenamePlayer(julia, juliaRenamed, game), TNameResult::Done);
+  ASSERT_TRUE(players.SelectPlayer(juliaRenamed, game));
+  EXPECT_EQ(game.PlayerName, juliaRenamed);
+  Restart();
+  EXPECT_EQ(reNames, (Names{juergen, juliaRenamed, marked}));
+  EXPECT_EQ(reCurrent, juliaRenamed);
+  EXPECT_NE(ReadAll(File()).find(juergen), std::string::npos) << "stored as UTF-8 bytes";
+}
+
+// ---------------------------------------------------------------------------
+// The game's copy of the current player
+
+TEST_F(PlayersHolderTest, LoadPlayerCopiesTheValuesAndAlwaysGivesOneTray) {
+  WriteAll(File(),
+           "<Root CurrentState=\"0\"><State Name=\"Anna\"><Player_id>12</Player_id><CurrentEpisod>4</CurrentEpisod>"
+           "<CurrentLevel>2</CurrentLevel><CurrentCoins>150</CurrentCoins><TotalCoins>900</TotalCoins>"
+           "<VipCount>3</VipCount><Discount>10</Discount><Loss>20</Loss><Trays>3</Trays>"
+           "<Upgrades>4 7 </Upgrades><Caps>1 0 2 </Caps><MG>1 1 </MG></State></Root>");
+  game.Trays = 3;
+  Start();
+  EXPECT_EQ(game.PlayerName, "Anna");
+  EXPECT_EQ(game.PlayerId, 12);
+  EXPECT_EQ(game.CurrentEpisod, 4);
+  EXPECT_EQ(game.CurrentLevel, 2);
+  EXPECT_EQ(game.CurrentCoins, 150);
+  EXPECT_EQ(game.TotalCoins, 900);
+  EXPECT_EQ(game.VipCount, 3);
+  EXPECT_EQ(game.Discount, 10);
+  EXPECT_EQ(game.Loss, 20);
+  EXPECT_EQ(game.Trays, 1) << "a stored tray count has no effect";
+  EXPECT_EQ(game.Upgrades, (Ints{4, 7}));
+  EXPECT_EQ(game.Caps, (Ints{1, 0, 2}));
+  EXPECT_EQ(game.MG, (Ints{1, 1}));
+  EXPECT_EQ(Lines('H').back(), "TKavGameEngine.LoadPlayers - Done");
+}
+
+TEST_F(PlayersHolderTest, WithNoCurrentPlayerTheGameGetsTheDefaults) {
+  WriteAll(File(), "<Root><State Name=\"Anna\"><CurrentEpisod>4</CurrentEpisod></State></Root>");
+  game.CurrentEpisod = 6;
+  game.PlayerName = "Old";
+  Start();
+  EXPECT_FALSE(players.HasCurrentPlayer());
+  EXPECT_EQ(players.PlayerCount(), 1);
+  EXPECT_EQ(game.PlayerName, "");
+  EXPECT_EQ(game.CurrentEpisod, 1);
+  EXPECT_EQ(game.Caps, (Ints{0, 0, 0}));
+}
+
+TEST_F(PlayersHolderTest, SavePlayerWritesTheGamesValuesBack) {
+  Start();
+  Create("Anna");
+  game.CurrentEpisod = 2;
+  game.CurrentLevel = 5;
+  game.TotalCoins = 1234;
+  game.CurrentCoins = 99;
+  game.VipCount = 4;
+  game.Discount = 15;
+  game.Loss = 10;
+  game.Upgrades = {3, 8};
+  game.Caps = {1, 2, 3};
+  game.MG = {};
+  ASSERT_TRUE(players.SavePlayer(game));
+  Restart();
+  EXPECT_EQ(reGame.CurrentEpisod, 2);
+  EXPECT_EQ(reGame.CurrentLevel, 5);
+  EXPECT_EQ(reGame.TotalCoins, 1234);
+  EXPECT_EQ(reGame.CurrentCoins, 99);
+  EXPECT_EQ(reGame.VipCount, 4);
+  EXPECT_EQ(reGame.Discount, 15);
+  EXPECT_EQ(reGame.Loss, 10);
+  EXPECT_EQ(reGame.Upgrades, (Ints{3, 8}));
+  EXPECT_EQ(reGame.Caps, (Ints{1, 2, 3}));
+  EXPECT_TRUE(reGame.MG.empty());
+}
+
+TEST_F(PlayersHolderTest, ClearGamePlayerKeepsOnlyTheWinTheHintAndTheId) {
+  Start();
+  Create("Anna");
+  players.Holder.SetInteger("WinGame", 1);
+  players.Holder.SetInteger("ShowUltimateHint", 0);
+  players.Holder.SetInteger("TotalCoins", 800);
+  players.Holder.SetInteger("CurrentEpisod", 5);
+  players.ClearGamePlayer();
+  EXPECT_EQ(players.Holder.GetInteger("WinGame"), 1);
+  EXPECT_EQ(players.Holder.GetInteger("ShowUltimateHint"), 0);
+  EXPECT_EQ(players.Holder.GetInteger("Player_id"), 5);
+  EXPECT_EQ(players.Holder.GetInteger("TotalCoins"), 0);
+  EXPECT_EQ(players.Holder.GetInteger("CurrentEpisod"), 1);
+}
+
+// ---------------------------------------------------------------------------
+// The player list
+
+TEST_F(PlayersHolderTest, RowsShowEveryPlayerInFileOrder) {
+  WriteAll(File(),
+           "<Root CurrentState=\"1\">"
+           "<State Name=\"Anna\"><CurrentEpisod>8</CurrentEpisod><CurrentLevel>0</CurrentLevel>"
+           "<TotalCoins>50000</TotalCoins><CurrentScore>12</CurrentScore></State>"
+           "<State Name=\"Ben\"><CurrentEpisod>2</CurrentEpisod><CurrentLevel>3</CurrentLevel></State>"
+           "<State Name=\"Cleo\"></State></Root>");
+  Start();
+  players.Holder.SetInteger("TotalCoins", 70);  // Ben's values in memory are newer than the file's
+  const std::vector<TPlayerRow> rows = players.PlayerRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].Name, "Anna");
+  EXPECT_EQ(rows[0].LevelText, "7-7") << "a finished game";
+  EXPECT_EQ(rows[0].Score, "12");
+  EXPECT_EQ(rows[0].TotalCoins, "50000");
+  EXPECT_EQ(rows[1].Name, "Ben");
+  EXPECT_EQ(rows[1].LevelText, "2-4");
+  EXPECT_EQ(rows[1].Score, "0");
+  EXPECT_EQ(rows[1].TotalCoins, "70");
+  EXPECT_EQ(rows[2].LevelText, "1-1") << "missing values read as the defaults";
+  EXPECT_EQ(rows[2].Score, "0");
+  EXPECT_EQ(rows[2].TotalCoins, "0");
+  EXPECT_EQ(players.CurrentPlayerIndex(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Damaged files and failed saves
+
+TEST_F(PlayersHolderTest, AnUnreadableFileIsKeptAsideAndTheGameStartsWithoutPlayers) {
+  const std::string damaged = "<Root CurrentState=\"0\"><State Name=\"Anna\"><TotalCoins>5000</Tot";
+  WriteAll(File(), damaged);
+  ForgetLog();
+  Start();
+  EXPECT_FALSE(players.HasCurrentPlayer());
+  EXPECT_EQ(players.PlayerCount(), 0);
+  EXPECT_EQ(Lines('E'), (std::vector<std::string>{"TKavGameEngine.LoadPlayers (" + File().string() +
+                                                  ") - the file cannot be read; it is kept as " + File().string() +
+                                                  ".damaged and no player is loaded"}));
+  EXPECT_EQ(ReadAll(File().string() + ".damaged"), damaged);
+  // New players and their saves never lose what is left of the old file.
+  Create("Ben");
+  Create("Cleo");
+  ASSERT_TRUE(players.SavePlayer(game));
+  EXPECT_EQ(ReadAll(File().string() + ".damaged"), damaged);
+  Restart();
+  EXPECT_EQ(reNames, (Names{"Ben", "Cleo"}));
+}
+
+TEST_F(PlayersHolderTest, ADamagedFileWithASoundBackupLoadsTheBackup) {
+  Start();
+  Create("Anna");
+  game.TotalCoins = 100;
+  ASSERT_TRUE(players.SavePlayer(game));
+  game.TotalCoins = 200;
+  ASSERT_TRUE(players.SavePlayer(game));
+  WriteAll(File(), ReadAll(File()).substr(0, 40));
+  Restart();
+  EXPECT_EQ(reNames, (Names{"Anna"}));
+  EXPECT_EQ(reGame.TotalCoins, 100);
+  EXPECT_FALSE(fs::exists(File().string() + ".damaged"));
+}
+
+TEST_F(PlayersHolderTest, ASaveThatFailsKeepsThePreviousFile) {
+  Start();
+  Create("Anna");
+  game.TotalCoins = 100;
+  ASSERT_TRUE(players.SavePlayer(game));
+  const std::string before = ReadAll(File());
+  fs::create_directories(File().string() + ".temp/in-the-way");
+  game.TotalCoins = 999;
+  ForgetLog();
+  EXPECT_FALSE(players.SavePlayer(game));
+  EXPECT_EQ(ReadAll(File()), before);
+  EXPECT_EQ(Lines('E').size(), 1u);
+}
+
+TEST_F(PlayersHolderTest, ACurrentIndexNamingNoPlayerSelectsTheFirst) {
+  WriteAll(File(), "<Root CurrentState=\"7\"><State Name=\"Anna\"/><State Name=\"Ben\"/></Root>");
+  Start();
+  EXPECT_EQ(players.CurrentPlayerName(), "Anna");
+  EXPECT_EQ(game.PlayerName, "Anna");
+  Create("Cleo");
+  EXPECT_EQ(players.PlayerNames(), (Names{"Anna", "Ben", "Cleo"}));
+}
+
+TEST_F(PlayersHolderTest, WithoutATemplateEveryValueOfTheFileSurvivesASave) {
+  fs::remove(root_ / "game" / "Data" / "Scripts" / "PlayersTemplate.xml");
+  WriteAll(File(),
+           "<Root CurrentState=\"0\"><State Name=\"Anna\"><TotalCoins>900</TotalCoins>"
+           "<Levels>1 0 1 </Levels><Skills>0 1 </Skills><Notes><Notes0>a</Notes0><Notes1>b</Notes1></Notes>"
+           "</State></Root>");
+  ForgetLog();
+  Start();
+  const auto warnings = Lines('W');
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("PlayersTemplate.xml does not declare Player_id, CurrentEpisod", 0), 0u) << warnings[0];
+  EXPECT_EQ(game.TotalCoins, 900);
+  EXPECT_EQ(game.Caps.size(), 9u) << "the built-in defaults";
+  game.TotalCoins = 950;
+  ASSERT_TRUE(players.SavePlayer(game));
+  const std::string file = ReadAll(File());
+  EXPECT_NE(file.find("<Levels>1 0 1"), std::string::npos) << file;
+  EXPECT_NE(file.find("<Skills>0 1"), std::string::npos) << file;
+  EXPECT_NE(file.find("<Notes0>a</Notes0>"), std::string::npos) << file;
+  EXPECT_NE(file.find("<TotalCoins>950</TotalCoins>"), std::string::npos) << file;
+}
+
+TEST_F(PlayersHolderTest, TheShippedTemplatesDeclareEverythingTheProgramUses) {
+  // TAVORIN_TEST_DATA_DIR is <source>/tests/app/data.
+  const fs::path source = fs::path(TAVORIN_TEST_DATA_DIR).parent_path().parent_path().parent_path();
+  const std::string content = (source / "content" / "GameFolder").string() + "/";
+  ASSERT_TRUE(fs::exists(content + "Data/Scripts/PlayersTemplate.xml"));
+  ForgetLog();
+  TOptionsHolder o;
+  o.ApplyTemplate(content, nullptr);
+  TPlayersHolder p;
+  p.ApplyTemplate(content, nullptr);
+  EXPECT_TRUE(Lines('W').empty()) << "no built-in default stood in";
+  EXPECT_TRUE(Lines('E').empty());
+  EXPECT_GT(o.Holder.PropertiesCount(), 0);
+  EXPECT_GT(p.Holder.PropertiesCount(), 0);
+}
