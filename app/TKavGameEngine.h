@@ -11,6 +11,9 @@
 #include "app/FrameInterfaces.h"
 #include "app/GameParams.h"
 #include "app/HandlerTable.h"
+#include "app/Language.h"
+#include "app/OptionsHolder.h"
+#include "app/PlayersHolder.h"
 #include "app/TestHooks.h"
 #include "engine/core/KavTiming.h"
 #include "engine/render/FileFolder.h"
@@ -123,6 +126,9 @@ class TKavGameEngine {
 
   TGame Game;
   TKavTiming Timing;
+  TOptionsHolder Options;
+  TPlayersHolder Players;
+  std::string LangStr;
   // Resources: every content file comes from the archive when FromFileFolder is set,
   // else from the game folder on disk, found by bare name in FullPathList.
   std::unique_ptr<kav::TFileFolder> Archive;
@@ -152,6 +158,7 @@ class TKavGameEngine {
   bool OpenArchive();
   void CreateWindow();
   void CreateInterfaceAndFonts();
+  void LoadOptionsAndPlayers();
   void CreateSound();
   void PlayTitleMusic();
   bool LoadContentFile(const std::string& name, const std::function<bool(const std::string&)>& fromDisk,

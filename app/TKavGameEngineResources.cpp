@@ -35,8 +35,11 @@ std::vector<std::string> Lines(const std::string& text) {
 void TKavGameEngine::CreateResources() {
   try {
     Log().AddHint("TKavGameEngine.CreateResources - Start");
+    Options.PrefDir = CurrentPrefDir;
+    Log().AddHint("Options Init - Done");
     if (!OpenArchive()) return;
     Log().AddHint("GameFolder Create " + ExeDir + "game.zxc");
+    LoadOptionsAndPlayers();
     FullPathList = CreateFullPathStringList(GameDir);
     Surfaces = std::make_unique<kav::TKavSurfaceEngine>();
     Surfaces->CreateRotationBuffer(800, 800);
@@ -48,6 +51,7 @@ void TKavGameEngine::CreateResources() {
     for (const char* picture : kStartPictures) LoadSurfFromFileOrFileFolder(picture);
     Surfaces->DeleteSurface("BackGroundProc");
     LoadSurfFromFileOrFileFolder("LoadingScreen.jpg", "BackGroundProc");
+    LangStr = ReadLanguageCode(ExeDir);
     Ui->ScreenWidth = platform::kScreenWidth;
     Ui->ScreenHeight = platform::kScreenHeight;
     Ui->RecalcForms();
@@ -68,6 +72,23 @@ bool TKavGameEngine::OpenArchive() {
   platform::ShowMessageBox(ProjectName, text);
   Terminate(1);
   return false;
+}
+
+// The options (they decide where content comes from and the window mode) and the
+// player profiles, each on its template.
+void TKavGameEngine::LoadOptionsAndPlayers() {
+  Options.ApplyTemplate(GameDir, Archive.get());
+  Players.PrefDir = CurrentPrefDir;
+  Players.ApplyTemplate(GameDir, Archive.get());
+  Options.LoadOptions(CurrentPrefDir);
+  FromFileFolder = Options.FromFileFolder();
+  FullScreen = Options.FullScreen();
+  BitsPerPixel = Options.BitsPerPixel();
+  DebugMode = Options.DebugMode();
+  TestingMode = Options.TestingMode();
+  Options.SaveOptions();
+  Players.LoadPlayersFile();
+  Players.LoadPlayer(Game);
 }
 
 // Loads one content file by bare name from the archive or, through FullPathList, from
@@ -108,6 +129,8 @@ void TKavGameEngine::CreateSound() {
   SoundEngine->Init(0, CurrentPrefDir);
   SoundEngine->Archive = Archive.get();
   SoundEngine->FromArchive = FromFileFolder;
+  SoundEngine->SetMusicVolume(Options.MusicVolume());
+  SoundEngine->SetSoundVolume(Options.SoundVolume());
   const std::string overrides = ExeDir + "Sounds/";
   if (platform::FileExists(overrides + "Sounds.xml")) {
     SoundEngine->LoadSoundsEventsFromFile("Sounds.xml", overrides, true);
