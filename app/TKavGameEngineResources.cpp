@@ -1,10 +1,10 @@
 // The main form's resources: the archive, the engines in their order of creation, and
 // the look-up of content files in the archive or the game folder.
-#include <sstream>
 
 #include "app/ResourceLookup.h"
 #include "app/TKavGameEngine.h"
 #include "engine/core/KavLogEngine.h"
+#include "engine/core/KavStrings.h"
 #include "engine/render/KavInterfaceMethods.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
@@ -19,16 +19,6 @@ const char* const kMemorySurface = "MemorySurface";
 const char* const kStartPictures[] = {"MessageWindow.png", "LongButton.png", "LongButtonOn.png",
                                       "LongButtonDown.png", "Button.png", "ButtonOn.png",
                                       "ButtonDown.png", "AvantGarde_29.png", "AvantGarde_20.png"};
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (!line.empty()) out.push_back(line);
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -115,11 +105,11 @@ void TKavGameEngine::CreateInterfaceAndFonts() {
       "Tavorin.li", [&](const std::string& path) { return Ui->LoadFromFile(path); },
       [&] { return Ui->LoadFromFileFolder("Tavorin.li", *Archive); });
   Log().AddHint("LoadInterface - Done");
-  for (const std::string& font : Lines(Ui->GetFontList()))
+  for (const std::string& font : kav::NonBlankLines(Ui->GetFontList()))
     LoadContentFile(
         font + ".xml", [&](const std::string& path) { return Fonts->LoadFromFile(path); },
         [&] { return Fonts->LoadFromFileFolder(font + ".xml", *Archive); });
-  for (const std::string& picture : Lines(Fonts->GetPictureList())) LoadSurfFromFileOrFileFolder(picture);
+  for (const std::string& picture : kav::NonBlankLines(Fonts->GetPictureList())) LoadSurfFromFileOrFileFolder(picture);
   Log().AddHint("LoadFonts - Done");
   Ui->RecalcForms();
 }

@@ -189,17 +189,7 @@ void TKavGameEngine::StartLoading() {
 void TKavGameEngine::RunGameAfterSplash() {
   try {
     LoadSceneTimerProc(15);
-    const std::vector<std::string> pictures = [&] {
-      std::vector<std::string> out;
-      std::string text = Ui->GetPictureList();
-      for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) out.push_back(text.substr(start, end - start));
-        start = end + 1;
-      }
-      return out;
-    }();
+    const std::vector<std::string> pictures = kav::NonBlankLines(Ui->GetPictureList());
     const std::size_t n = pictures.size();
     for (std::size_t i = 0; i < n; ++i) {
       LoadSurfFromFileOrFileFolder(pictures[i]);
@@ -245,13 +235,8 @@ void TKavGameEngine::CreateEffects() {
     if (FromFileFolder) {
       const std::string list = kav::GetFileListByMaskFromFolder(*Archive, "ef*.xml");
       Surfaces->LoadEffectsFromFileFolder(list, *Archive);
-      std::size_t start = 0;
-      while (start < list.size()) {
-        std::size_t end = list.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = list.size();
-        if (end > start) Surfaces->CreateSurfacesForEffectFromFileFolder(list.substr(start, end - start), *Archive);
-        start = end + 1;
-      }
+      for (const std::string& effect : kav::NonBlankLines(list))
+        Surfaces->CreateSurfacesForEffectFromFileFolder(effect, *Archive);
     } else {
       const std::string folder = GameDir + "Data/Effects/";
       Surfaces->LoadEffectsFromFiles(kav::GetFileListByMask(folder, "ef*.xml"), folder);

@@ -114,4 +114,17 @@ std::string FormatFixed(std::string_view picture, double v) {
   return std::string(picture.substr(0, first)) + digits + std::string(picture.substr(last + 1));
 }
 
+std::vector<std::string> NonBlankLines(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = Trim(text.substr(start, end - start));
+    if (!line.empty()) out.emplace_back(line);
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace kav

@@ -6,12 +6,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kav {
 
 // Removes characters up to and including the space (codes 0..32) from both ends.
 std::string_view Trim(std::string_view s);
 std::string TrimCopy(std::string_view s);
+
+// The lines of a list text (CR LF, CR or LF), each trimmed, blank ones left out.
+std::vector<std::string> NonBlankLines(std::string_view text);
 
 std::string UpperCaseAscii(std::string_view s);
 std::string LowerCaseAscii(std::string_view s);

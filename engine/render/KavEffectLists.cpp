@@ -29,19 +29,6 @@ std::string Text(const std::string& operation, std::initializer_list<std::string
   return out;
 }
 
-// Calls `each` with every non-blank line of the list, trimmed.
-template <class F>
-void ForEachLine(const std::string& list, F each) {
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = list.size();
-    const std::string_view line = Trim(std::string_view(list).substr(start, end - start));
-    if (!line.empty()) each(std::string(line));
-    start = end + 1;
-  }
-}
-
 // The file a system's resource names: a picture slot "%Key;Default.png" names its
 // default, anything else names itself.
 std::string PictureFileOf(const std::string& resource) {
@@ -151,11 +138,11 @@ bool TKavSurfaceEngine::LoadEffectFromFileFolder(const std::string& effectName, 
 void TKavSurfaceEngine::LoadEffectsFromFiles(const std::string& list, const std::string& folder) {
   std::string base = folder;
   if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';
-  ForEachLine(list, [&](const std::string& name) { LoadEffectFromFile(name, base + name); });
+  for (const std::string& name : NonBlankLines(list)) LoadEffectFromFile(name, base + name);
 }
 
 void TKavSurfaceEngine::LoadEffectsFromFileFolder(const std::string& list, TFileFolder& archive) {
-  ForEachLine(list, [&](const std::string& name) { LoadEffectFromFileFolder(name, name, archive); });
+  for (const std::string& name : NonBlankLines(list)) LoadEffectFromFileFolder(name, name, archive);
 }
 
 void TKavSurfaceEngine::LoadEffectPictures(const std::string& effectName, const std::string& operation,

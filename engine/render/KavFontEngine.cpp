@@ -9,23 +9,6 @@
 
 namespace kav {
 
-namespace {
-
-// Calls `each` with every non-blank line of the list, trimmed.
-template <class F>
-void ForEachLine(const std::string& list, F each) {
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = list.size();
-    const std::string_view line = Trim(std::string_view(list).substr(start, end - start));
-    if (!line.empty()) each(std::string(line));
-    start = end + 1;
-  }
-}
-
-}  // namespace
-
 TKavFontEngine::TKavFontEngine() : RunRects(kRunCapacity), RunPoints(kRunCapacity) {}
 
 void TKavFontEngine::CreateFontFromTag(const TKavXMLTag& tag) {
@@ -90,11 +73,11 @@ bool TKavFontEngine::LoadFromFileFolder(const std::string& fileName, TFileFolder
 }
 
 void TKavFontEngine::LoadFontsFromFiles(const std::string& list) {
-  ForEachLine(list, [this](const std::string& name) { LoadFromFile(name + ".xml"); });
+  for (const std::string& name : NonBlankLines(list)) LoadFromFile(name + ".xml");
 }
 
 void TKavFontEngine::LoadFontsFromFileFolder(const std::string& list, TFileFolder& archive) {
-  ForEachLine(list, [this, &archive](const std::string& name) { LoadFromFileFolder(name + ".xml", archive); });
+  for (const std::string& name : NonBlankLines(list)) LoadFromFileFolder(name + ".xml", archive);
 }
 
 std::string TKavFontEngine::GetPictureList() const {

@@ -62,3 +62,16 @@ TEST(KavStringsTest, CaseHelpersTouchAsciiOnly) {
 }
 
 }  // namespace
+
+namespace kav {
+namespace {
+
+TEST(NonBlankLines, SplitsAtEveryLineEndAndDropsBlanks) {
+  EXPECT_EQ(NonBlankLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(NonBlankLines("  One.xml \r\n\r\n \t\r\nTwo.xml\r\n"), (std::vector<std::string>{"One.xml", "Two.xml"}));
+  EXPECT_TRUE(NonBlankLines("").empty());
+  EXPECT_TRUE(NonBlankLines(" \r\n ").empty());
+}
+
+}  // namespace
+}  // namespace kav
