@@ -262,7 +262,10 @@ void TKavMemo::TypeChar(char32_t c) {
   PlaceCaret();
 }
 
+// Deleting can join two lines into a word that wraps into more lines than allowed:
+// such a deletion is refused, as typing would be.
 void TKavMemo::Backspace() {
+  const TSaved before = Save();
   if (HasSelection()) {
     DeleteSelection();
   } else if (CursorPosition > 0) {
@@ -271,9 +274,11 @@ void TKavMemo::Backspace() {
     CollapseAt(from);
   }
   Layout();
+  if (TooManyLines()) Restore(before);
 }
 
 void TKavMemo::DeleteForward() {
+  const TSaved before = Save();
   if (HasSelection()) {
     DeleteSelection();
   } else if (CursorPosition < static_cast<std::int32_t>(Raw.size())) {
@@ -282,6 +287,7 @@ void TKavMemo::DeleteForward() {
     CollapseAt(CursorPosition);
   }
   Layout();
+  if (TooManyLines()) Restore(before);
 }
 
 // A break needs one character more room than its two: the text stays below
@@ -390,9 +396,11 @@ void TKavMemo::CopySelection() {
 }
 
 void TKavMemo::CutSelection() {
+  const TSaved before = Save();
   const std::u16string taken = SelectedText();
   DeleteSelection();
   Layout();
+  if (TooManyLines()) return Restore(before);
   if (!taken.empty()) CopyToClipboard(BreaksToNewLines(taken));
 }
 
@@ -401,14 +409,17 @@ void TKavMemo::CutSelection() {
 void TKavMemo::Paste() {
   const TKavFont* font = Font();
   if (font == nullptr) return;
+  const TSaved before = Save();
   DeleteSelection();
   std::u16string piece = FilterTyped(font, ClipboardText(), false, {});
   if (MaxCharsCount > 0) {
     const auto most = static_cast<std::size_t>(MaxCharsCount);
     piece.resize(std::min(piece.size(), Raw.size() < most ? most - Raw.size() : 0));
   }
-  if (piece.empty()) return Layout();
   const TSaved cleared = Save();
+  Layout();
+  if (TooManyLines()) return Restore(before);  // deleting the selection alone would not fit
+  if (piece.empty()) return;
   auto fits = [&](std::size_t n) {
     Restore(cleared);
     Insert(std::u16string_view(piece).substr(0, n));

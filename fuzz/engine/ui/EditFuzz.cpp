@@ -22,6 +22,8 @@
 #include "engine/core/KavLogEngine.h"
 #include "engine/core/KavMemoryStream.h"
 #include "engine/core/KavUnicode.h"
+#include "engine/render/KavFont.h"
+#include "engine/render/KavFontEngine.h"
 #include "engine/render/KavInterfaceMethods.h"
 #include "engine/ui/KavEdit.h"
 #include "engine/ui/KavForm.h"
@@ -159,10 +161,19 @@ constexpr std::uint32_t kControls[] = {1, 3, 22, 24, 8, 9, 13, 27, 0, 26};
 void Step(Reader& in, kav::TKavInterfaceEngine& ui, kav::TKavEdit& edit, kav::TKavMemo& memo,
           platform::MemoryClipboard& clipboard, std::int64_t& tick) {
   const kav::TShiftState shifts[] = {0, kav::ssShift, kav::ssCtrl, kav::ssShift | kav::ssCtrl};
+  // Every argument is read in its own statement: the order of reads is fixed.
   switch (in.Byte() % 11) {
-    case 0: ui.KeyDown(kKeys[in.Byte() % std::size(kKeys)], shifts[in.Byte() % 4]); break;
+    case 0: {
+      const int key = kKeys[in.Byte() % std::size(kKeys)];
+      ui.KeyDown(key, shifts[in.Byte() % 4]);
+      break;
+    }
     case 1: ui.KeyPress(32u + in.Byte() % 95u); break;
-    case 2: ui.KeyPress(static_cast<std::uint32_t>(in.Byte()) << 8 | in.Byte()); break;
+    case 2: {
+      const std::uint32_t high = in.Byte();
+      ui.KeyPress(high << 8 | in.Byte());
+      break;
+    }
     case 3: ui.KeyPress(kControls[in.Byte() % std::size(kControls)]); break;
     case 4: clipboard.SetText(in.Bytes(in.Byte() % 64)); break;
     case 5: ui.KeyDown(kav::kKeyTab, in.Byte() & 1 ? kav::ssShift : 0); break;

@@ -139,6 +139,24 @@ TEST_F(MemoTest, MaxLinesCountRefusesTheFourthLine) {
   EXPECT_EQ(memo->Lines.size(), 3u);
 }
 
+TEST_F(MemoTest, JoiningLinesThatWouldWrapPastMaxLinesCountIsRefused) {
+  // Joined, "bbbbb" and the twelve c's make one word of 17 characters: three lines.
+  Open({{"MaxLinesCount", "2"}, {"Caption", "aaaaa bbbbb%.cccccccccccc"}});
+  ASSERT_EQ(memo->Lines.size(), 2u);
+  memo->SetCursorPosition(11);
+  Play(rig.ui, "{Del}");
+  EXPECT_EQ(memo->GetCaption(), "aaaaa bbbbb%.cccccccccccc");
+  EXPECT_EQ(memo->CursorPosition, 11);
+  Play(rig.ui, "{Right}{BS}");
+  EXPECT_EQ(memo->GetCaption(), "aaaaa bbbbb%.cccccccccccc");
+  Play(rig.ui, "{S-Left}{C-X}");
+  EXPECT_EQ(memo->GetCaption(), "aaaaa bbbbb%.cccccccccccc");
+  memo->SetCursorPosition(11);
+  Play(rig.ui, "{BS}{BS}{BS}{BS}{BS}{Del}");  // without "bbbbb" the lines fit
+  EXPECT_EQ(memo->GetCaption(), "aaaaa cccccccccccc");
+  EXPECT_EQ(memo->Lines.size(), 2u);
+}
+
 TEST_F(MemoTest, MaxCharsCountCountsTheRawText) {
   Open({{"MaxCharsCount", "5"}});
   Play(rig.ui, "ab{Enter}");  // 2 + 2 < 5
