@@ -406,6 +406,10 @@ void TKavGameEngine::AppIdle() {
     if (Sound) Sound->TickMusicTimer(CurrentTick);
     LastFrameTick = CurrentTick;
     if (firstFrameTick_ == 0) firstFrameTick_ = CurrentTick;
+    if (config_.hooks.exitAtTitle && Game.State == TGameState::Title && RunStartTick > 0 && !closing_) {
+      FormClose();
+      closing_ = true;
+    }
   } catch (...) {
     Log().AddError("AppIdle");
   }

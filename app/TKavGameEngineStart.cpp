@@ -115,6 +115,7 @@ void TKavGameEngine::SkipSplash(bool mouse) {
 // down to 0) and presented at once. The frame count is bounded too, so that a clock
 // that stands still (a test's) cannot hold the program.
 void TKavGameEngine::BlockingFrames(int duration, const std::function<void(double)>& draw) {
+  if (config_.hooks.fastStart) return;
   const std::int64_t start = platform::TickCount();
   for (int frame = 0; frame <= duration; ++frame) {
     const std::int64_t elapsed = platform::TickCount() - start;
@@ -176,6 +177,7 @@ void TKavGameEngine::StartLoading() {
     LoadSurfFromFileOrFileFolder(picture);
   Ui->RecalcForms();
   LoadSplash("AddSplash.xml");
+  if (config_.hooks.fastStart) Splashes.clear();
   Ui->HideModalList();
   if (Splashes.empty()) {
     RunGameAfterSplash();

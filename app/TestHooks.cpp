@@ -23,5 +23,8 @@ TTestHooks TTestHooks::FromEnvironment() {
     else
       kav::LogEngine().AddWarning("TAVORIN_SEED=" + seed + " is not a number; ignored");
   }
+  h.exitAtTitle = platform::GetEnv("TAVORIN_EXIT_AT_TITLE") == "1";
+  h.fastStart = platform::GetEnv("TAVORIN_FAST_START") == "1";
+  h.inputScript = platform::GetEnv("TAVORIN_INPUT");
   return h;
 }

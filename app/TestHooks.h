@@ -3,6 +3,10 @@
 //   TAVORIN_EXIT_AFTER_MS=N   close the main form N ms after the first frame
 //   TAVORIN_SNAPSHOT=file.png write the last composed frame to a PNG at shutdown
 //   TAVORIN_SEED=N            fixed seed for the random generator
+//   TAVORIN_EXIT_AT_TITLE=1   close the main form once the first title frame is shown
+//   TAVORIN_FAST_START=1      no splash pictures and no blocking fades: start-up time is
+//                             then the loading work alone
+//   TAVORIN_INPUT=script.txt  replay the timed input of a script (see InputScript.h)
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +15,9 @@ struct TTestHooks {
   std::optional<std::int64_t> exitAfterMs;
   std::string snapshotPath;
   std::optional<std::uint32_t> seed;
+  bool exitAtTitle = false;
+  bool fastStart = false;
+  std::string inputScript;
 
   static TTestHooks FromEnvironment();
 };
