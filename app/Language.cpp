@@ -51,22 +51,39 @@ std::string LanguageCodeFromLocale(std::string_view locale) {
   return kav::SameTextAscii(language, "de") ? "deu" : "enu";
 }
 
-std::string ReadLanguageCode(const std::string& exeDir) {
-  const std::string ini = exeDir + "settings.ini";
-  if (platform::FileExists(ini)) {
-    std::string text;
-    if (!platform::ReadFile(ini, text)) {
-      kav::LogEngine().AddWarning("ReadLanguageCode (" + ini + ") - the file cannot be read");
-    } else if (std::string code = LanguageCodeFromSettings(text); !code.empty()) {
-      return code;
-    }
+namespace {
+
+// The code a settings.ini names; empty when the file is absent, unreadable or names none.
+std::string CodeFromSettingsFile(const std::string& ini) {
+  if (!platform::FileExists(ini)) return {};
+  std::string text;
+  if (!platform::ReadFile(ini, text)) {
+    kav::LogEngine().AddWarning("ReadLanguageCode (" + ini + ") - the file cannot be read");
+    return {};
   }
+  return LanguageCodeFromSettings(text);
+}
+
+}  // namespace
+
+std::string ReadLanguageCode(const std::string& exeDir, const std::string& userDir) {
+  if (!userDir.empty())
+    if (std::string code = CodeFromSettingsFile(userDir + "settings.ini"); !code.empty()) return code;
+  if (std::string code = CodeFromSettingsFile(exeDir + "settings.ini"); !code.empty()) return code;
   // The locale categories in the order the C library weighs them for messages.
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const std::string value = platform::GetEnv(name);
     if (!value.empty()) return LanguageCodeFromLocale(value);
   }
   return LanguageCodeFromLocale("");
+}
+
+bool SaveLanguageChoice(const std::string& userDir, std::string_view code) {
+  const std::string path = userDir + "settings.ini";
+  const std::string text = "; The language the player picked in the options.\nLangStr=" + kav::LowerCaseAscii(code) + "\n";
+  if (platform::WriteFileAtomic(path, text)) return true;
+  kav::LogEngine().AddWarning("SaveLanguageChoice (" + path + ") - the file cannot be written");
+  return false;
 }
 
 // ---------------------------------------------------------------------------

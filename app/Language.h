@@ -16,8 +16,13 @@
 std::string LanguageCodeFromSettings(std::string_view iniText);
 // "deu" for a German locale name ("de", "de_DE.UTF-8", "de_AT@euro"), else "enu".
 std::string LanguageCodeFromLocale(std::string_view locale);
-// settings.ini in exeDir, else the locale of the environment. Never empty.
-std::string ReadLanguageCode(const std::string& exeDir);
+// The player's own choice (settings.ini in userDir, written by SaveLanguageChoice),
+// else settings.ini in exeDir (the installation's), else the locale of the
+// environment. Never empty.
+std::string ReadLanguageCode(const std::string& exeDir, const std::string& userDir = {});
+// Keeps the language the player picked in userDir + "settings.ini" (replaced through
+// a temporary file). False when it could not be written (logged).
+bool SaveLanguageChoice(const std::string& userDir, std::string_view code);
 
 // The language files to apply, in the order to apply them.
 struct TLanguageFiles {

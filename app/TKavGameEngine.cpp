@@ -93,6 +93,7 @@ bool TKavGameEngine::FormCreate() {
     kav::RandSeed(config_.hooks.seed ? *config_.hooks.seed
                                      : static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     CreateResources();
+    LoadInputScript();
     ok = window_ != nullptr;
     if (ok) Log().AddHint("TKavGameEngine.FormCreate - Done");
   });
@@ -228,6 +229,8 @@ void TKavGameEngine::HandleKeyDown(const platform::Event& e) {
     if (e.key == platform::vk::F9) WriteInfoCurrentSurfacesInLog();
     if (e.key == 'M') ShowDebugInfo = !ShowDebugInfo;
   }
+  LastKey = e.key;
+  LastShift = e.shift;
   try {
     ExecMethod(THandlerKind::KeyDown);
     if (WidgetsOpen()) Ui->KeyDown(e.key, e.shift);
@@ -256,6 +259,8 @@ void TKavGameEngine::HandleMouse(const platform::Event& e) {
                                                                                : kav::TMouseButton::mbLeft;
   if (e.kind == EventKind::MouseDown && e.button == platform::MouseButton::Left) mouseHeld_ = true;
   if (e.kind == EventKind::MouseUp && e.button == platform::MouseButton::Left) mouseHeld_ = false;
+  if (e.kind == EventKind::MouseDown || e.kind == EventKind::MouseUp) LastShift = e.shift;
+  // The platform's shift bits (and its double-click bit) are the interface's own.
   const kav::TShiftState shift = e.shift | (mouseHeld_ ? kav::ssLeft : 0);
   const std::string where = kav::IntToStr(e.x) + ", " + kav::IntToStr(e.y) + ")";
   try {
@@ -372,6 +377,8 @@ void TKavGameEngine::ChangeWindowMode() {
     ChangeWindowAccordingDirectDrawMode();
     if (!InitPresentation()) return Terminate(1);
     ExecMethod(THandlerKind::DoPostChangeWindowMode);
+    Options.SetFullScreen(FullScreen);
+    Options.SaveOptions();
     if (Game.State == TGameState::GamePlay) {
       if (const TFormMethod* menu = Methods.Find("WGame_BMenu_MouseUp")) (*menu)();
     }
@@ -406,10 +413,11 @@ void TKavGameEngine::AppIdle() {
     if (Sound) Sound->TickMusicTimer(CurrentTick);
     LastFrameTick = CurrentTick;
     if (firstFrameTick_ == 0) firstFrameTick_ = CurrentTick;
-    if (config_.hooks.exitAtTitle && Game.State == TGameState::Title && RunStartTick > 0 && !closing_) {
+    if (config_.hooks.exitAtTitle && loadingDone_ && !closing_) {
       FormClose();
       closing_ = true;
     }
+    ReplayInput();
   } catch (...) {
     Log().AddError("AppIdle");
   }
@@ -480,13 +488,57 @@ void TKavGameEngine::WriteInfoCurrentSurfacesInLog() {
 
 void TKavGameEngine::FormClose() { Log().AddHint("TKavGameEngine.FormClose - Done"); }
 
-void TKavGameEngine::WriteSnapshot() {
-  if (config_.hooks.snapshotPath.empty()) return;
+bool TKavGameEngine::WriteFramePng(const std::string& path) {
   const kav::TKavSurface* s = Surfaces ? Surfaces->GetSurface(kMemorySurface) : nullptr;
-  if (!s) return;
+  if (!s) return false;
   std::string error;
-  if (!kav::WritePng(config_.hooks.snapshotPath, s->Width, s->Height, s->Pixels.data(), nullptr, &error))
-    Log().AddError("TKavGameEngine.WriteSnapshot (" + config_.hooks.snapshotPath + ") - " + error);
+  if (kav::WritePng(path, s->Width, s->Height, s->Pixels.data(), nullptr, &error)) return true;
+  Log().AddError("TKavGameEngine.WriteSnapshot (" + path + ") - " + error);
+  return false;
+}
+
+void TKavGameEngine::WriteSnapshot() {
+  if (!config_.hooks.snapshotPath.empty()) WriteFramePng(config_.hooks.snapshotPath);
+}
+
+// ---------------------------------------------------------------------------
+// Replayed input (automated runs)
+
+void TKavGameEngine::LoadInputScript() {
+  if (config_.hooks.inputScript.empty()) return;
+  auto script = std::make_unique<TInputScript>();
+  std::string error;
+  if (!script->Load(config_.hooks.inputScript, &error)) {
+    Log().AddError("TAVORIN_INPUT=" + config_.hooks.inputScript + " - " + error);
+    return;
+  }
+  Log().AddHint("TAVORIN_INPUT=" + config_.hooks.inputScript + " - " +
+                kav::IntToStr(static_cast<std::int64_t>(script->Actions().size())) + " actions");
+  inputScript_ = std::move(script);
+}
+
+void TKavGameEngine::ReplayInput() {
+  if (!inputScript_ || !loadingDone_ || closing_) return;
+  const TInputAction* a = inputScript_->Next(CurrentTick - RunStartTick);
+  if (!a) return;
+  const std::string where = "Input script line " + kav::IntToStr(a->Line);
+  switch (a->Kind) {
+    case TInputAction::TKind::Events:
+      for (const platform::Event& e : a->Events)
+        if (!closing_) HandleEvent(e);
+      return;
+    case TInputAction::TKind::Snapshot:
+      if (WriteFramePng(a->Argument)) Log().AddHint(where + ": snapshot " + a->Argument);
+      return;
+    case TInputAction::TKind::Expect: {
+      const std::string top = Interface ? Interface->TopWindowName() : std::string();
+      if (top == a->Argument)
+        Log().AddHint(where + ": the top window is " + top);
+      else
+        Log().AddError(where + ": the top window is " + (top.empty() ? "none" : top) + ", not " + a->Argument);
+      return;
+    }
+  }
 }
 
 void TKavGameEngine::FormDestroy() {

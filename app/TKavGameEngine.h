@@ -11,6 +11,7 @@
 #include "app/FrameInterfaces.h"
 #include "app/GameParams.h"
 #include "app/HandlerTable.h"
+#include "app/InputScript.h"
 #include "app/Language.h"
 #include "app/OptionsHolder.h"
 #include "app/PlayersHolder.h"
@@ -83,6 +84,12 @@ class TKavGameEngine {
   void ShowMrak();
   void CreateEffects();
   void ShowTitle(bool playMusic, bool keepMusic);
+  void RefreshTitle();
+  // The language files of LangStr applied over the interface, with their pictures.
+  void ChangeLanguage();
+  void ReLoadSurfaceFromFolder();
+  void ReLoadSurfaceByModificators(const std::string& file);
+  void FillPlayersGrid();
 
   // ---- Frame
   void AppIdle();
@@ -115,6 +122,13 @@ class TKavGameEngine {
   std::int64_t LastDeactivateTick = 0;
   int NeedShowCount = 1;
   bool IdleInstalled = false;
+  // Input snapshot of the last key press.
+  int LastKey = 0;
+  unsigned LastShift = 0;
+  // The options window: hints (not stored), and the mode it will switch to on OK.
+  bool HintsOn = true;
+  bool PendingFullScreen = false;
+  int PendingBitsPerPixel = 32;
   std::vector<TSplashItem> Splashes;
   int SplashIndex = 0;
   std::int64_t SplashStart = 0;
@@ -182,6 +196,39 @@ class TKavGameEngine {
   void DrawDebugOverlay();
   void CheckExitHook();
   void WriteSnapshot();
+  bool WriteFramePng(const std::string& path);
+  void LoadInputScript();
+  void ReplayInput();
+  // Widget handlers by name, for the windows' scripts.
+  void RegisterWidgetHandlers();
+  void RegisterTitleHandlers();
+  void RegisterGameMenuHandlers();
+  void RegisterOptionsHandlers();
+  void RegisterPlayerHandlers();
+  void Handle(const std::string& name, const std::function<void()>& body);
+  void DrawTitle();
+  void TickTitle();
+  void KeyDownTitle();
+  void AskForName();
+  void OpenOptions();
+  void OptionsOk();
+  void ChangeLanguageTo(const std::string& code);
+  void PlayFromTitle();
+  void StartNewGame();
+  void AbortLevel();
+  void ResumeLevel();
+  void CycleContinueLevel();
+  void QuitGame();
+  void NotInThisBuild(const std::string& handler, const std::string& what);
+  void CreatePlayerFrom(const std::string& window, const std::string& edit, bool fromList);
+  void ShowSelectedPlayer();
+  std::string SelectedPlayerName() const;
+  void RenamePlayerOk();
+  void DeletePlayerOk();
+  // Widget access by name; a missing widget reads as empty and ignores writes.
+  std::string WidgetText(const std::string& widget) const;
+  void SetWidget(const std::string& widget, const std::string& property, const std::string& value);
+  bool WidgetChecked(const std::string& widget) const;
 
   TFormConfig config_;
   platform::SingleInstanceLock instanceLock_;
@@ -195,4 +242,6 @@ class TKavGameEngine {
   bool mouseHeld_ = false;
   std::unique_ptr<TFrameInterfaceAdapter> interfaceAdapter_;
   std::unique_ptr<TFrameSoundAdapter> soundAdapter_;
+  std::unique_ptr<TInputScript> inputScript_;
+  bool loadingDone_ = false;  // the title's first frame has been reached
 };

@@ -41,7 +41,7 @@ void TKavGameEngine::CreateResources() {
     for (const char* picture : kStartPictures) LoadSurfFromFileOrFileFolder(picture);
     Surfaces->DeleteSurface("BackGroundProc");
     LoadSurfFromFileOrFileFolder("LoadingScreen.jpg", "BackGroundProc");
-    LangStr = ReadLanguageCode(ExeDir);
+    LangStr = ReadLanguageCode(ExeDir, CurrentPrefDir);
     Ui->ScreenWidth = platform::kScreenWidth;
     Ui->ScreenHeight = platform::kScreenHeight;
     Ui->RecalcForms();

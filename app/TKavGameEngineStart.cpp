@@ -190,6 +190,7 @@ void TKavGameEngine::StartLoading() {
 
 void TKavGameEngine::RunGameAfterSplash() {
   try {
+    ChangeLanguage();
     LoadSceneTimerProc(15);
     const std::vector<std::string> pictures = kav::NonBlankLines(Ui->GetPictureList());
     const std::size_t n = pictures.size();
@@ -224,6 +225,7 @@ void TKavGameEngine::RunGameAfterSplash() {
       LoadSurfFromFileOrFileFolder(picture);
     CursorOffsetX = CursorOffsetY = 0;
     RunStartTick = now;
+    loadingDone_ = true;
     Log().AddMessage("Run");
     if (!FullScreen) WM_DIRECTX_ACTIVATEProc();
   } catch (const std::exception& e) {
@@ -260,11 +262,13 @@ void TKavGameEngine::CreateEffects() {
 
 void TKavGameEngine::ShowTitle(bool playMusic, bool keepMusic) {
   try {
+    Players.LoadPlayer(Game);
     LoadSurfFromFileOrFileFolder("title.jpg");
     Surfaces->Draw("title.jpg", "BackGround", 0, 0);
     Game.State = TGameState::Title;
     Ui->HideModalList();
     Ui->ShowModal("WTitle");
+    RefreshTitle();
     if (Surfaces->GetEffectListIndex("Title") >= 0 && Surfaces->EffectListSize("Title") == 0 &&
         Surfaces->GetEffectIndex("efTitleSparkles.xml") >= 0)
       Surfaces->AddEffectToList("efTitleSparkles.xml", "Title", "efTitleSparkles.xml",
@@ -285,14 +289,14 @@ void TKavGameEngine::PublishFormMethods() {
   Methods.Publish("_TickTimer_Splash", [this] { TickSplash(); });
   Methods.Publish("_MouseDown_Splash", [this] { SkipSplash(true); });
   Methods.Publish("_KeyDown_Splash", [this] { SkipSplash(false); });
-  Methods.Publish("_DrawMemorySurface_Title", [this] {
-    Surfaces->Draw("BackGround", kMemorySurface, 0, 0);
-    if (Surfaces->GetEffectListIndex("Title") >= 0)
-      Surfaces->DrawEffectList("Title", kMemorySurface, static_cast<std::uint32_t>(CurrentTick), 0, 0);
-    Ui->Draw();
+  Methods.Publish("_DrawMemorySurface_Title", [this] { DrawTitle(); });
+  Methods.Publish("_TickTimer_Title", [this] { TickTitle(); });
+  Methods.Publish("_KeyDown_Title", [this] { KeyDownTitle(); });
+  // Escape on the game menu resumes the level and closes the menu.
+  Methods.Publish("_KeyDown_Menu", [this] {
+    if (LastKey != 27 || !Interface || Interface->TopWindowName() != "WGameMenu") return;
+    ResumeLevel();
+    Ui->HideTopModal();
   });
-  Methods.Publish("_TickTimer_Title", [this] {
-    if (Surfaces->GetEffectListIndex("Title") >= 0)
-      Surfaces->UpdateEffectList("Title", static_cast<std::uint32_t>(CurrentTick));
-  });
+  RegisterWidgetHandlers();
 }

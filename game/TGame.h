@@ -48,6 +48,7 @@ class TGame {
   std::int32_t Discount = 0;
   std::int32_t Loss = 0;
   std::int32_t Trays = 1;
+  bool UltimateMode = false;
   std::vector<std::int32_t> Upgrades;
   std::vector<std::int32_t> Caps;
   std::vector<std::int32_t> MG;

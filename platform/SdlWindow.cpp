@@ -174,8 +174,10 @@ void SdlWindow::Translate(const SDL_Event& s) {
       e.kind = s.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp;
       e.button = ButtonOf(s.button.button);
       SetMouse(e, s.button.x, s.button.y);
+      if (s.type == SDL_MOUSEBUTTONDOWN && s.button.clicks == 2) e.shift |= kDouble;
       Push(e);
       if (s.type == SDL_MOUSEBUTTONDOWN && s.button.clicks == 2) {
+        e.shift &= ~kDouble;
         e.kind = EventKind::DoubleClick;
         Push(e);
       }

@@ -31,6 +31,8 @@ enum class MouseButton { None, Left, Right, Middle };
 
 // Shift state bits of an event.
 inline constexpr unsigned kShift = 1, kAlt = 2, kCtrl = 4;
+// Set on the press that completes a double click (a DoubleClick event follows it).
+inline constexpr unsigned kDouble = 64;
 
 struct Event {
   EventKind kind = EventKind::MouseMove;

@@ -91,6 +91,20 @@ TEST_F(LanguageCodeTest, SettingsWithoutACodeLeaveItToTheLocale) {
   EXPECT_EQ(ReadLanguageCode(ExeDir()), "deu");
 }
 
+TEST_F(LanguageCodeTest, ThePlayersChoiceWinsOverTheInstallationAndSurvivesASecondSave) {
+  platform::SetEnv("LANG", "de_DE.UTF-8");
+  Settings("LangStr=enu\n");
+  const std::string user = ExeDir() + "user/";
+  fs::create_directories(user);
+  EXPECT_EQ(ReadLanguageCode(ExeDir(), user), "enu") << "no choice yet: the installation's";
+  ASSERT_TRUE(SaveLanguageChoice(user, "DEU"));
+  EXPECT_EQ(ReadLanguageCode(ExeDir(), user), "deu");
+  EXPECT_EQ(ReadLanguageCode(ExeDir()), "enu") << "the installation's file is left alone";
+  ASSERT_TRUE(SaveLanguageChoice(user, "enu"));
+  EXPECT_EQ(ReadLanguageCode(ExeDir(), user), "enu");
+  EXPECT_FALSE(SaveLanguageChoice(ExeDir() + "missing/folder/", "deu"));
+}
+
 TEST_F(LanguageCodeTest, TheLocaleVariablesCountInTheLibrarysOrder) {
   EXPECT_EQ(ReadLanguageCode(ExeDir()), "enu") << "no locale at all";
   platform::SetEnv("LANG", "de_DE.UTF-8");
