@@ -189,6 +189,7 @@ bool TKavGameEngine::Pump() {
 void TKavGameEngine::CheckExitHook() {
   if (!config_.hooks.exitAfterMs || firstFrameTick_ == 0 || closing_) return;
   if (platform::TickCount() - firstFrameTick_ >= *config_.hooks.exitAfterMs) {
+    Log().AddHint("TAVORIN_EXIT_AFTER_MS has passed");
     FormClose();
     closing_ = true;
   }
