@@ -500,3 +500,55 @@ TEST_F(MainFormTest, SplashesFadeStayAndCanBeSkippedOnce) {
   redAt(1300);                             // past the end: the loading runs, the title follows
   EXPECT_EQ(form_->Game.State, TGameState::Title);
 }
+
+namespace {
+
+// A window with one button whose release runs the handler "Hit".
+constexpr const char* kButtonWindow =
+    "<KavInterface>"
+    "<o c=\"TKavForm\"><p n=\"Name\">WTest</p><p n=\"Width\">200</p><p n=\"Height\">100</p></o>"
+    "<o c=\"TKavLabel\"><p n=\"Name\">WTest_B</p><p n=\"ParentName\">WTest</p><p n=\"Left\">0</p><p n=\"Top\">0</p>"
+    "<p n=\"Width\">200</p><p n=\"Height\">100</p><p n=\"Visible\">True</p>"
+    "<p n=\"OnMouseUp\">ExecMethod Method=\"Hit\";</p></o>"
+    "</KavInterface>";
+
+}  // namespace
+
+TEST_F(MainFormTest, PressesReachTheWidgetsAfterTheFirstSecondUnlessTheStateKeepsThem) {
+  Start();
+  ASSERT_EQ(form_->Game.State, TGameState::Title);
+  const fs::path file = root_ / "Test.li";
+  std::ofstream(file) << kButtonWindow;
+  ASSERT_TRUE(form_->Ui->LoadFromFile(file.string()));
+  form_->Ui->RecalcForms();
+  form_->Ui->ShowModal("WTest");
+  int hits = 0, statePresses = 0;
+  bool consume = false;
+  form_->UiHandlers.Register("Hit", [&](kav::TKavObject*) { ++hits; });
+  form_->Methods.Publish("_MouseDown_Title", [&] {
+    ++statePresses;
+    if (consume) form_->Game.PassToWidgets = false;
+  });
+  form_->Handlers.FillArrayOfAdressMetods(form_->Methods);
+  const auto click = [&](std::int64_t at) {
+    clock_.Set(form_->RunStartTick + at);
+    window_->PushMouse(EventKind::MouseMove, 50, 50);
+    window_->PushMouse(EventKind::MouseDown, 50, 50);
+    window_->PushMouse(EventKind::MouseUp, 50, 50);
+    form_->Pump();
+    form_->Pump();  // the button's script runs with the next frame
+  };
+  click(500);
+  EXPECT_EQ(statePresses, 1) << "the state handler sees presses at once";
+  EXPECT_EQ(hits, 0) << "the widgets wait for the first second after the loading";
+  click(1500);
+  EXPECT_EQ(statePresses, 2);
+  EXPECT_EQ(hits, 1);
+  consume = true;
+  click(2500);
+  EXPECT_EQ(statePresses, 3);
+  EXPECT_EQ(hits, 1) << "a press the state handler keeps never reaches the button";
+  consume = false;
+  click(3500);
+  EXPECT_EQ(hits, 2);
+}
