@@ -197,10 +197,12 @@ class TKavGameEngine {
   void CheckExitHook();
   void WriteSnapshot();
   bool WriteFramePng(const std::string& path);
+ public:
+  // Widget handlers by name, for the windows' scripts (public for the content check).
+  void RegisterWidgetHandlers();
+ private:
   void LoadInputScript();
   void ReplayInput();
-  // Widget handlers by name, for the windows' scripts.
-  void RegisterWidgetHandlers();
   void RegisterTitleHandlers();
   void RegisterGameMenuHandlers();
   void RegisterOptionsHandlers();
