@@ -137,6 +137,7 @@ void TKavGameEngine::LoadSceneTimerProc(int percent) {
     }
     Surfaces->Draw("BackGroundProc", kMemorySurface, 0, 0);
     if (kav::TKavForm* loading = Ui->GetObjectAs<kav::TKavForm>("WLoading")) loading->Draw(kav::TKavDrawTarget{});
+    if (percent == 60 && !config_.hooks.loadingSnapshotPath.empty()) WriteFramePng(config_.hooks.loadingSnapshotPath);
     Surfaces->DrawToDDrawBack(kMemorySurface);
     Surfaces->DDrawBackToPrimary(FullScreen);
   } catch (const std::exception& e) {

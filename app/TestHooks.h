@@ -6,6 +6,7 @@
 //   TAVORIN_EXIT_AT_TITLE=1   close the main form once the first title frame is shown
 //   TAVORIN_FAST_START=1      no splash pictures and no blocking fades: start-up time is
 //                             then the loading work alone
+//   TAVORIN_LOADING_SNAPSHOT=file.png  the loading screen's frame at 60 % written to a PNG
 //   TAVORIN_INPUT=script.txt  replay the timed input of a script (see InputScript.h)
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,7 @@ struct TTestHooks {
   bool exitAtTitle = false;
   bool fastStart = false;
   std::string inputScript;
+  std::string loadingSnapshotPath;
 
   static TTestHooks FromEnvironment();
 };

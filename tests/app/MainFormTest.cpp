@@ -552,3 +552,47 @@ TEST_F(MainFormTest, PressesReachTheWidgetsAfterTheFirstSecondUnlessTheStateKeep
   click(3500);
   EXPECT_EQ(hits, 2);
 }
+
+TEST_F(MainFormTest, TheLanguageSwitchAppliesCaptionsAndTranslatedPicturesAndUndoesThem) {
+  Start();
+  const fs::path file = root_ / "Test.li";
+  std::ofstream(file) << "<KavInterface>"
+                         "<o c=\"TKavForm\"><p n=\"Name\">WTest</p><p n=\"Width\">200</p><p n=\"Height\">100</p></o>"
+                         "<o c=\"TKavLabel\"><p n=\"Name\">WTest_B</p><p n=\"ParentName\">WTest</p>"
+                         "<p n=\"Picture\">Sign.png</p><p n=\"Caption\">Open</p></o>"
+                         "<o c=\"TKavRadioButton\"><p n=\"Name\">WLanguage_RBENU</p></o>"
+                         "<o c=\"TKavRadioButton\"><p n=\"Name\">WLanguage_RBDEU</p></o>"
+                         "</KavInterface>";
+  ASSERT_TRUE(form_->Ui->LoadFromFile(file.string()));
+  fs::create_directories(root_ / "bin" / "lng");
+  std::vector<std::uint8_t> red(4 * 2 * 3, 0);
+  for (std::size_t i = 0; i < red.size(); i += 3) red[i] = 255;
+  ASSERT_TRUE(kav::WritePng((root_ / "bin" / "lng" / "Schild.png").string(), 4, 2, red.data(), nullptr));
+  std::ofstream(root_ / "bin" / "lng" / "deu_10.lng")
+      << "<KavModificator><o c=\"TKavDefaults\"><p n=\"Name\">WTest_B</p><p n=\"Picture\">Nothing.png</p></o>"
+         "<o c=\"TKavLabel\"><p n=\"Name\">WTest_B</p><p n=\"Picture\">Schild.png</p><p n=\"Caption\">Offen</p></o>"
+         "<o c=\"TKavLabel\"><p n=\"Name\">WGone</p><p n=\"Picture\">Schild.png</p></o></KavModificator>";
+  // A levels file of the language is never applied.
+  std::ofstream(root_ / "bin" / "lng" / "deu_levels.lng")
+      << "<KavModificator><o c=\"TKavLabel\"><p n=\"Name\">WTest_B</p><p n=\"Caption\">Level</p></o></KavModificator>";
+  const auto text = [&](const char* property) { return kav::ValueToText(form_->Ui->GetObjectValue("WTest_B", property)); };
+  const auto checked = [&](const char* radio) { return kav::ValueToText(form_->Ui->GetObjectValue(radio, "Checked")); };
+
+  form_->LangStr = "deu";
+  form_->ChangeLanguage();
+  EXPECT_EQ(text("Caption"), "Offen");
+  EXPECT_EQ(text("Picture"), "Schild.png");
+  const kav::TKavSurface* sign = form_->Surfaces->GetSurface("Schild.png");
+  ASSERT_NE(sign, nullptr) << "the translated picture is loaded from the language folder";
+  EXPECT_EQ(sign->Width, 4);
+  EXPECT_EQ(form_->Surfaces->GetSurface("Nothing.png"), nullptr) << "the defaults object is skipped";
+  EXPECT_EQ(checked("WLanguage_RBDEU"), "True");
+
+  // No English file: the switch falls back to "ENU", undoes German and applies nothing.
+  form_->LangStr = "fra";
+  form_->ChangeLanguage();
+  EXPECT_EQ(form_->LangStr, "enu");
+  EXPECT_EQ(text("Caption"), "Open");
+  EXPECT_EQ(text("Picture"), "Sign.png");
+  EXPECT_EQ(checked("WLanguage_RBENU"), "True");
+}
