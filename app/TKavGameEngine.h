@@ -180,6 +180,7 @@ class TKavGameEngine {
   void CreateMainSurfaces();
   void PublishFormMethods();
   void StartLoading();
+  void LoadGameCatalogues();
   void DrawSplash();
   void TickSplash();
   void SkipSplash(bool mouse);

@@ -206,6 +206,7 @@ void TKavGameEngine::RunGameAfterSplash() {
     LoadSceneTimerProc(65);
     LoadSceneTimerProc(70);
     ShowTitle(false, true);
+    LoadGameCatalogues();
     LoadSceneTimerProc(90);
     LoadSurfFromFileOrFileFolder("Pers_shadow.png");
     LoadSceneTimerProc(100);
@@ -231,6 +232,23 @@ void TKavGameEngine::RunGameAfterSplash() {
     if (!FullScreen) WM_DIRECTX_ACTIVATEProc();
   } catch (const std::exception& e) {
     Log().AddError(std::string("TKavGameEngine.RunGameAfterSplash ") + e.what());
+  }
+}
+
+// The gameplay catalogues, in the order the game reads them. The levels are not part
+// of the game yet: each catalogue that is absent is noted in the log, nothing more.
+void TKavGameEngine::LoadGameCatalogues() {
+  static constexpr std::pair<const char*, const char*> kCatalogues[] = {
+      {"LoadPersons", "Pers.xml"},   {"LoadFilm", "Films.xml"},          {"LoadRole", "Roles.xml"},
+      {"LoadIcon", "Icons.xml"},     {"LoadCups", "Cups.xml"},           {"LoadZonesPrices", "ZonesPrices.xml"},
+      {"LoadBurgers", "Burgers.xml"}, {"LoadFrames", "Frames.xml"},      {"LoadUpgrades", "Upgrades.xml"},
+      {"LoadSkills", "Skills.xml"},  {"LoadZonesInShop", "Zones.xml"},   {"LoadMapPoints", "MapPoints.xml"},
+      {"LoadUltimatePers", "PersUltimate.txt"}};
+  const std::string folder = GameDir + "Data/XMLS/";
+  for (const auto& [loader, file] : kCatalogues) {
+    const bool present = FromFileFolder ? Archive->GetFileIndex(file) >= 0 : platform::FileExists(folder + file);
+    if (!present)
+      Log().AddHint(std::string("TGame.") + loader + " - not exist file " + file + (FromFileFolder ? " in GameFolder" : ""));
   }
 }
 
