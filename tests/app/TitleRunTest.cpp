@@ -229,3 +229,27 @@ TEST_F(TitleRun, QuitAsksAndClosesTheProgramWithTheLogFooter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TitleRun, TheFullScreenBoxChangesTheWindowModeOnOkAndTheNextStartKeepsIt) {
+  Play(std::string(kFirstName) + "3300 quit\n");
+  // Options, the full-screen box (220, 298), OK.
+  const std::string toggle =
+      "1500 click 665 418\n"
+      "1700 expect WOptions\n"
+      "1800 click 220 298\n"
+      "1900 key 13\n"
+      "2100 expect WTitle\n"
+      "2200 quit\n";
+  std::string log = Play(toggle);
+  ExpectClean(log);
+  EXPECT_NE(log.find("TKavGameEngine.ChangeWindowMode - Done"), std::string::npos) << log;
+  EXPECT_EQ(Value(ReadAll(User() / "options.cfg"), "FullScreenMode"), "1");
+  log = Play(toggle);
+  ExpectClean(log);
+  EXPECT_NE(log.find("TKavGameEngine.ChangeWindowMode - Done"), std::string::npos) << log;
+  EXPECT_EQ(Value(ReadAll(User() / "options.cfg"), "FullScreenMode"), "0");
+}
+
+}  // namespace
