@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AdditionalButtons.h"
 #include "app/FrameAdapters.h"
 #include "app/FrameInterfaces.h"
 #include "app/GameParams.h"
@@ -156,6 +157,7 @@ class TKavGameEngine {
   // Loads a picture (archive or game folder) as a surface unless one of that name
   // exists; an empty surface name means the file name.
   void LoadSurfFromFileOrFileFolder(const std::string& fileName, const std::string& surfaceName = "");
+  std::unique_ptr<TAdditionalButtons> LogoButtons;  // "AddLogo.xml"
   TMethodRegistry Methods;
   THandlerTable Handlers;
   IFrameInterface* Interface = nullptr;  // not owned

@@ -172,6 +172,7 @@ void TKavGameEngine::DestroyResources() {
     Interface = nullptr;
     Sound = nullptr;
     FullPathList.clear();
+    LogoButtons.reset();
     Ui.reset();
     Fonts.reset();
     soundAdapter_.reset();

@@ -203,7 +203,14 @@ void TKavGameEngine::RunGameAfterSplash() {
     Ui->RecalcForms();
     CreateEffects();
     LoadSceneTimerProc(60);
+    LogoButtons = std::make_unique<TAdditionalButtons>(*Ui, *Surfaces);
+    LogoButtons->LoadAdditionalButtons(ExeDir + "AddLogo.xml");
     LoadSceneTimerProc(65);
+    for (const char* picture : {"MagazineOutfitMan.png", "MagazineOutfitWoman.png", "MagazineHatMan.png",
+                                "MagazineHatWoman.png", "MagazineGlassMan.png", "MagazineGlassWoman.png",
+                                "MagazineGlovesMan.png", "MagazineGlovesWoman.png", "MagazineBrelokMan.png",
+                                "MagazineBejuWoman.png"})
+      LoadSurfFromFileOrFileFolder(picture);
     LoadSceneTimerProc(70);
     ShowTitle(false, true);
     LoadGameCatalogues();
@@ -223,7 +230,7 @@ void TKavGameEngine::RunGameAfterSplash() {
     Game.FadeInStart = now;
     Game.FadeInEnd = now + 700;
     for (const char* picture : {"W_LT.png", "W_LD.png", "W_RT.png", "W_RD.png", "W_TL.png", "W_DL.png", "W_TR.png",
-                                "W_DR.png"})
+                                "W_DR.png", "Shop_Discount_Place.png"})
       LoadSurfFromFileOrFileFolder(picture);
     CursorOffsetX = CursorOffsetY = 0;
     RunStartTick = now;

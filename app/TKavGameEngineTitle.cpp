@@ -75,6 +75,10 @@ void TKavGameEngine::NotInThisBuild(const std::string& handler, const std::strin
 }
 
 void TKavGameEngine::RegisterWidgetHandlers() {
+  // The logo buttons' labels name this handler; it needs the label that was clicked.
+  UiHandlers.Register("AddLogoMouseUp", [this](kav::TKavObject* sender) {
+    if (LogoButtons) LogoButtons->AddLogoMouseUp(sender ? sender->GetName() : std::string());
+  });
   RegisterTitleHandlers();
   RegisterGameMenuHandlers();
   RegisterOptionsHandlers();

@@ -33,9 +33,11 @@ TEST(ContentHandlers, EveryHandlerTheWindowsNameIsRegisteredByTheMainForm) {
   std::sort(named.begin(), named.end());
   named.erase(std::unique(named.begin(), named.end()), named.end());
   EXPECT_GE(named.size(), 44u) << "the title, its dialogs and the game menu";
-  for (const std::string& name : form.UiHandlers.Names())
-    if (name != "AddLogoMouseUp")
-      EXPECT_TRUE(std::binary_search(named.begin(), named.end(), name)) << name << " is registered but unused";
+  // (The logo buttons' handler is named by the labels "AddLogo.xml" creates at start-up.)
+  for (const std::string& name : form.UiHandlers.Names()) {
+    if (name == "AddLogoMouseUp") continue;
+    EXPECT_TRUE(std::binary_search(named.begin(), named.end(), name)) << name << " is registered but unused";
+  }
 }
 
 }  // namespace
