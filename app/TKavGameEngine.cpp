@@ -245,14 +245,32 @@ bool TKavGameEngine::WidgetsOpen() const {
   return Ui != nullptr && Started && platform::TickCount() - RunStartTick > 1000;
 }
 
+// While a demo plays, a selection window on top is the demo's: the player's mouse
+// stays away from it.
+bool TKavGameEngine::DemoHoldsSelection() const {
+  return Game.State == TGameState::PlayDemo && Interface != nullptr &&
+         Interface->TopWindowName().find("WSelect") != std::string::npos;
+}
+
 // A press or release goes to the widgets unless a dialog scene opened from the shop
-// holds the screen.
+// holds the screen, or a demo holds a selection window.
 bool TKavGameEngine::ClicksReachWidgets() const {
-  return WidgetsOpen() && !(Game.State == TGameState::Dialog && Game.PrevState == TGameState::Shop);
+  return WidgetsOpen() && !(Game.State == TGameState::Dialog && Game.PrevState == TGameState::Shop) &&
+         !DemoHoldsSelection();
+}
+
+void TKavGameEngine::TrackRestingPoint(int x, int y) {
+  const long dx = x - RestX, dy = y - RestY;
+  if (dx * dx + dy * dy > 100) {
+    RestX = MouseX;
+    RestY = MouseY;
+    RestTick = platform::TickCount();
+  }
 }
 
 void TKavGameEngine::HandleMouse(const platform::Event& e) {
   using platform::EventKind;
+  if (e.kind == EventKind::MouseMove) TrackRestingPoint(e.x, e.y);
   MouseX = e.x;
   MouseY = e.y;
   const kav::TMouseButton button = e.button == platform::MouseButton::Right    ? kav::TMouseButton::mbRight
@@ -260,14 +278,17 @@ void TKavGameEngine::HandleMouse(const platform::Event& e) {
                                                                                : kav::TMouseButton::mbLeft;
   if (e.kind == EventKind::MouseDown && e.button == platform::MouseButton::Left) mouseHeld_ = true;
   if (e.kind == EventKind::MouseUp && e.button == platform::MouseButton::Left) mouseHeld_ = false;
-  if (e.kind == EventKind::MouseDown || e.kind == EventKind::MouseUp) LastShift = e.shift;
+  if (e.kind == EventKind::MouseDown || e.kind == EventKind::MouseUp) {
+    LastShift = e.shift;
+    LastButton = e.button;
+  }
+  if (e.kind == EventKind::MouseDown) LastPressTick = platform::TickCount();
   // The platform's shift bits (and its double-click bit) are the interface's own.
   const kav::TShiftState shift = e.shift | (mouseHeld_ ? kav::ssLeft : 0);
-  const std::string where = kav::IntToStr(e.x) + ", " + kav::IntToStr(e.y) + ")";
   try {
     switch (e.kind) {
       case EventKind::MouseMove:
-        if (WidgetsOpen()) Ui->MouseMove(shift, e.x, e.y);
+        if (WidgetsOpen() && !DemoHoldsSelection()) Ui->MouseMove(shift, e.x, e.y);
         return ExecMethod(THandlerKind::MouseMove);
       case EventKind::MouseDown:
         Game.PassToWidgets = true;
@@ -279,6 +300,7 @@ void TKavGameEngine::HandleMouse(const platform::Event& e) {
         if (ClicksReachWidgets()) Ui->MouseUp(button, shift, e.x, e.y);
         return;
       case EventKind::MouseWheel:
+        LastWheel = e.wheel;
         ExecMethod(THandlerKind::MouseWheel);
         if (WidgetsOpen()) Ui->MouseWheel(shift, e.wheel, kav::TKavPoint{e.x, e.y});
         return;
@@ -286,7 +308,15 @@ void TKavGameEngine::HandleMouse(const platform::Event& e) {
       default: return;
     }
   } catch (...) {
-    Log().AddError(" TKavGameEngine.FormMouse (..., ..., " + where);
+    const std::string at = kav::IntToStr(e.x) + ", " + kav::IntToStr(e.y) + ")";
+    switch (e.kind) {
+      case EventKind::MouseMove: return Log().AddError(" TKavGameEngine.FormMouseMove (..., ..., " + at);
+      case EventKind::MouseDown: return Log().AddError(" TKavGameEngine.FormMouseDown (..., ..., ..., " + at);
+      case EventKind::MouseUp: return Log().AddError(" TKavGameEngine.FormMouseUp (..., ..., ..., " + at);
+      case EventKind::MouseWheel:
+        return Log().AddError(" TKavGameEngine.FormMouseWheel (..., ..., " + kav::IntToStr(e.wheel) + ", " + at);
+      default: return Log().AddError(" TKavGameEngine.FormDblClick");
+    }
   }
 }
 

@@ -123,9 +123,16 @@ class TKavGameEngine {
   std::int64_t LastDeactivateTick = 0;
   int NeedShowCount = 1;
   bool IdleInstalled = false;
-  // Input snapshot of the last key press.
+  // Input snapshot: the last key press, the last press or release of a button, the
+  // last wheel turn, and the resting point (the last mouse position more than 10
+  // pixels from the one before it, with the time it was taken).
   int LastKey = 0;
   unsigned LastShift = 0;
+  platform::MouseButton LastButton = platform::MouseButton::None;
+  std::int64_t LastPressTick = 0;
+  int LastWheel = 0;
+  int RestX = 0, RestY = 0;
+  std::int64_t RestTick = 0;
   // The options window: hints (not stored), and the mode it will switch to on OK.
   bool HintsOn = true;
   bool PendingFullScreen = false;
@@ -195,6 +202,8 @@ class TKavGameEngine {
   void HandleKeyPress(const platform::Event& e);
   bool WidgetsOpen() const;
   bool ClicksReachWidgets() const;
+  bool DemoHoldsSelection() const;
+  void TrackRestingPoint(int x, int y);
   void ApplyScreenFade();
   void DrawDebugOverlay();
   void CheckExitHook();

@@ -596,3 +596,43 @@ TEST_F(MainFormTest, TheLanguageSwitchAppliesCaptionsAndTranslatedPicturesAndUnd
   EXPECT_EQ(text("Picture"), "Sign.png");
   EXPECT_EQ(checked("WLanguage_RBENU"), "True");
 }
+
+TEST_F(MainFormTest, ADemoKeepsThePlayersMouseAwayFromItsSelectionWindowAndTheRestingPointFollowsBigMoves) {
+  Start();
+  const fs::path file = root_ / "Select.li";
+  std::string text = kButtonWindow;
+  for (std::size_t at = text.find("WTest"); at != std::string::npos; at = text.find("WTest", at + 1))
+    text.replace(at, 5, "WSelectTest");
+  std::ofstream(file) << text;
+  ASSERT_TRUE(form_->Ui->LoadFromFile(file.string()));
+  form_->Ui->RecalcForms();
+  form_->Ui->ShowModal("WSelectTest");
+  int hits = 0;
+  form_->UiHandlers.Register("Hit", [&](kav::TKavObject*) { ++hits; });
+  const auto click = [&](std::int64_t at) {
+    clock_.Set(form_->RunStartTick + at);
+    window_->PushMouse(EventKind::MouseDown, 50, 50);
+    window_->PushMouse(EventKind::MouseUp, 50, 50);
+    form_->Pump();
+    form_->Pump();
+  };
+  form_->Game.State = TGameState::PlayDemo;
+  click(1500);
+  EXPECT_EQ(hits, 0);
+  form_->Game.State = TGameState::Title;
+  click(2500);
+  EXPECT_EQ(hits, 1);
+
+  struct Move {
+    int x, y;
+    int restX, restY;  // the resting point afterwards
+  };
+  form_->RestX = form_->RestY = 0;
+  form_->MouseX = form_->MouseY = 0;
+  for (const Move& m : {Move{5, 5, 0, 0}, Move{7, 7, 0, 0}, Move{12, 7, 7, 7}, Move{14, 9, 7, 7}, Move{40, 40, 14, 9}}) {
+    window_->PushMouse(EventKind::MouseMove, m.x, m.y);
+    form_->Pump();
+    EXPECT_EQ(form_->RestX, m.restX) << m.x << "," << m.y;
+    EXPECT_EQ(form_->RestY, m.restY) << m.x << "," << m.y;
+  }
+}
