@@ -6,13 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/core/KavLogEngine.h"
+#include "tests/support/TestSupport.h"
 
 namespace kav {
 namespace {
@@ -70,48 +68,19 @@ std::string Archive(const Files& files) {
   return out + data;
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::string Contents(TKavMemoryStream* s) { return s == nullptr ? "<null>" : s->Bytes; }
 
-// A temporary folder whose log file is the main log for the test's duration.
+// A temporary folder, and the main log captured for the test's duration.
 class FileFolderTest : public ::testing::Test {
  protected:
-  FileFolderTest() {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("tavorin-archive-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir_);
-    logName_ = "Archive" + std::to_string(rd()) + ".log";
-    savedMain_ = LogEngine().MainLog;
-    LogEngine().MainLog = LogEngine().AddLogFile((dir_ / logName_).string());
-  }
-  ~FileFolderTest() override {
-    TKavLogEngine& engine = LogEngine();
-    engine.MainLog = savedMain_;
-    std::erase_if(engine.LogFiles, [&](const auto& f) { return f->FileName == logName_; });
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  std::string Write(const std::string& name, const std::string& bytes) { return folder_.Write(name, bytes); }
+  std::string Log() const { return log_.Text(); }
 
-  std::string Write(const std::string& name, const std::string& bytes) {
-    WriteAll(dir_ / name, bytes);
-    return (dir_ / name).string();
-  }
-  std::string Log() const { return ReadAll(dir_ / logName_); }
-  fs::path dir_;
+  test::TempFolder folder_;
+  const fs::path& dir_ = folder_.Path();
 
  private:
-  std::string logName_;
-  TLogFile* savedMain_ = nullptr;
+  test::CapturedLog log_;
 };
 
 // ---------------------------------------------------------------------------------
@@ -165,8 +134,7 @@ TEST_F(FileFolderTest, MissingArchiveIsEmptyWithItsPathCleared) {
 }
 
 TEST_F(FileFolderTest, PathWrittenWithBackslashesAndOtherCaseIsFound) {
-  fs::create_directories(dir_ / "Data");
-  WriteAll(dir_ / "Data" / "Game.zxc", Archive({{"a.txt", "A"}}));
+  Write("Data/Game.zxc", Archive({{"a.txt", "A"}}));
   const std::string written = dir_.string() + "\\data\\GAME.ZXC";
   TFileFolder archive(written);
   EXPECT_EQ(archive.Path(), written);
@@ -367,7 +335,7 @@ TEST_F(FileFolderTest, ArchiveCutShortAfterOpeningFailsAndEmptiesTheStream) {
 TEST_F(FileFolderTest, ArchiveReplacedOnDiskKeepsReadingTheOneItOpened) {
   const std::string path = Write("p.zxc", Archive({{"a.txt", "alpha"}}));
   TFileFolder archive(path);
-  WriteAll(dir_ / "next.zxc", Archive({{"zz.txt", "other bytes"}}));
+  Write("next.zxc", Archive({{"zz.txt", "other bytes"}}));
   fs::rename(dir_ / "next.zxc", path);
   EXPECT_EQ(Contents(archive.GetFileStream("a.txt")), "alpha");
 }
@@ -429,7 +397,7 @@ TEST_F(FileFolderTest, ArchiveListingNamesEachMatchOnceInDirectoryOrder) {
 TEST_F(FileFolderTest, FolderListingHasPlainFilesOnly) {
   const fs::path folder = dir_ / "Game";
   fs::create_directories(folder / "efFolder.xml");
-  for (const char* name : {"efB.xml", "efA.xml", "EFC.XML", "Sounds.xml", "noext"}) WriteAll(folder / name, "x");
+  for (const std::string name : {"efB.xml", "efA.xml", "EFC.XML", "Sounds.xml", "noext"}) Write("Game/" + name, "x");
   fs::create_symlink(folder / "efA.xml", folder / "efLink.xml");
   fs::create_symlink(folder / "missing.xml", folder / "efDangling.xml");
   const std::string text = GetFileListByMask(folder.string(), "ef*.xml;EF*.XML");

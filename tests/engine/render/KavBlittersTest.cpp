@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -13,10 +12,10 @@
 #include "engine/core/KavLogEngine.h"
 #include "engine/render/BlitRows.h"
 #include "engine/render/KavSurfaceEngine.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using kav::BlitPath;
 using kav::TKavSurface;
 using kav::TKavSurfaceEngine;
@@ -86,24 +85,14 @@ int AlphaAt(const TKavSurface& s, int x, int y, int k = 0) {
 // Captures the main log so warnings can be checked.
 class BlitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = fs::temp_directory_path() /
-            ("tavorin-blit-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".log");
-    kav::LogEngine().MainLog = kav::LogEngine().AddLogFile(path_.string());
-  }
-  void TearDown() override {
-    kav::LogEngine().CloseAll();
-    kav::LogEngine().MainLog = nullptr;
-    kav::LogEngine().LogFiles.clear();
-    fs::remove(path_);
-  }
-  std::int64_t Warnings() const { return kav::LogEngine().MainLog->WarningsCount; }
+  std::int64_t Warnings() const { return log_.Warnings(); }
   std::string LastLine() const { return kav::LogEngine().MainLog->LastMessage; }
 
-  TKavSurfaceEngine e;
-
  private:
-  fs::path path_;
+  kav::test::CapturedLog log_;  // before the engine, so that it outlives it
+
+ protected:
+  TKavSurfaceEngine e;
 };
 
 // ---- byte rules ------------------------------------------------------------------

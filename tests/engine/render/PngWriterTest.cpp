@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/TestSupport.h"
 
 namespace kav {
 namespace {
@@ -19,22 +19,9 @@ namespace fs = std::filesystem;
 // A fresh folder per test, removed afterwards.
 class PngWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    folder_ = fs::temp_directory_path() / ("tavorin-png-" + std::to_string(random()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
-  static std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string PathOf(const std::string& name) const { return folder_.PathOf(name); }
 
-  fs::path folder_;
+  test::TempFolder folder_;
 };
 
 // Colour bytes that differ per pixel and per channel.
@@ -67,7 +54,7 @@ TEST_F(PngWriterTest, RgbRoundTripWritesAnOpaqueTruecolourFile) {
   std::string error;
   ASSERT_TRUE(WritePng(path, width, height, rgb.data(), nullptr, &error)) << error;
 
-  const std::string file = FileBytes(path);
+  const std::string file = test::ReadAll(path);
   EXPECT_EQ(file.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   EXPECT_EQ(HeaderOf(file).bitDepth, 8);
   EXPECT_EQ(HeaderOf(file).colorType, 2);
@@ -101,7 +88,7 @@ TEST_F(PngWriterTest, RgbaRoundTripTakesAlphaFromTheFirstByteOfEachAlphaPixel) {
   const std::string path = PathOf("frame.png");
   std::string error;
   ASSERT_TRUE(WritePng(path, width, height, rgb.data(), alphaPlane.data(), &error)) << error;
-  EXPECT_EQ(HeaderOf(FileBytes(path)).colorType, 6);
+  EXPECT_EQ(HeaderOf(test::ReadAll(path)).colorType, 6);
 
   int w = 0;
   int h = 0;
@@ -166,14 +153,14 @@ TEST_F(PngWriterTest, RefusesBadSizesAndMissingPixels) {
 }
 
 TEST_F(PngWriterTest, MissingFolderFailsAndLeavesNothingBehind) {
-  const fs::path missing = folder_ / "no-such-folder";
+  const fs::path missing = folder_.Path() / "no-such-folder";
   const std::string path = (missing / "shot.png").string();
   const std::vector<std::uint8_t> rgb = Pattern(2, 2, 6);
   std::string error;
   EXPECT_FALSE(WritePng(path, 2, 2, rgb.data(), nullptr, &error));
   EXPECT_NE(error.find("shot.png"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(missing));
-  EXPECT_TRUE(fs::is_empty(folder_));
+  EXPECT_TRUE(fs::is_empty(folder_.Path()));
 }
 
 TEST_F(PngWriterTest, EmptyPathFails) {
@@ -187,7 +174,7 @@ TEST_F(PngWriterTest, ReaderRejectsMissingBrokenAndTruncatedFiles) {
   const std::vector<std::uint8_t> rgb = Pattern(16, 16, 8);
   const std::string good = PathOf("good.png");
   ASSERT_TRUE(WritePng(good, 16, 16, rgb.data(), nullptr));
-  const std::string bytes = FileBytes(good);
+  const std::string bytes = test::ReadAll(good);
   {
     std::ofstream(PathOf("truncated.png"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     std::ofstream(PathOf("garbage.png"), std::ios::binary) << "not a picture at all";

@@ -1,22 +1,18 @@
 #pragma once
 // Helpers for the sound tests: sounds made on the spot (WAV bytes of any coding,
-// OGG through the generator's encoder), a temporary folder, a captured log and an
-// offline run of the sound engine against a fake clock.
+// OGG through the generator's encoder) and their loudness. The temporary folder, the
+// captured log and file reading come from tests/support/TestSupport.h.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/core/KavLogEngine.h"
+#include "tests/support/TestSupport.h"
 #include "tools/sfxgen/OggWriter.h"
 
 namespace kav::test {
@@ -107,70 +103,5 @@ inline double Rms(const float* s, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) sum += static_cast<double>(s[i]) * s[i];
   return n == 0 ? 0.0 : std::sqrt(sum / static_cast<double>(n));
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    path_ = std::filesystem::temp_directory_path() / ("tavorin-sound-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  // The folder with a trailing separator, as the engine's folders are written.
-  std::string Dir() const { return path_.string() + "/"; }
-  std::string PathOf(const std::string& name) const { return (path_ / name).string(); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string p = PathOf(name);
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// Points the global log's main file at a file of its own for the life of the object.
-class CapturedLog {
- public:
-  CapturedLog() : path_(folder_.PathOf("log.txt")) {
-    saved_ = LogEngine().MainLog;
-    LogEngine().MainLog = LogEngine().AddLogFile(path_);
-  }
-  ~CapturedLog() {
-    auto& engine = LogEngine();
-    std::erase_if(engine.LogFiles, [&](const auto& f) { return f.get() == engine.MainLog; });
-    engine.MainLog = saved_;
-  }
-  CapturedLog(const CapturedLog&) = delete;
-  CapturedLog& operator=(const CapturedLog&) = delete;
-
-  // Lines that contain `part`.
-  std::vector<std::string> Lines(const std::string& part) const {
-    std::vector<std::string> out;
-    std::istringstream in(ReadAll(path_));
-    for (std::string line; std::getline(in, line);)
-      if (line.find(part) != std::string::npos) out.push_back(line);
-    return out;
-  }
-  std::int64_t Warnings() const { return LogEngine().MainLog->WarningsCount; }
-  std::int64_t Errors() const { return LogEngine().MainLog->ErrorsCount; }
-
- private:
-  TempFolder folder_;
-  std::string path_;
-  TLogFile* saved_ = nullptr;
-};
 
 }  // namespace kav::test

@@ -40,7 +40,7 @@ void WritePicture(const TempFolder& folder, const std::string& name, int w, int 
 void MakeGameFolder(const TempFolder& folder, const std::string& fixture, const std::vector<std::string>& pictures) {
   for (const auto& entry : fs::recursive_directory_iterator(DataPath(fixture)))
     if (entry.is_regular_file())
-      folder.Write(fs::relative(entry.path(), DataPath(fixture)).string(), ReadFile(entry.path().string()));
+      folder.Write(fs::relative(entry.path(), DataPath(fixture)).string(), ReadAll(entry.path().string()));
   for (const std::string& p : pictures) WritePicture(folder, p, 40, 20);
   TKavSurfaceEngine surfaces;
   TKavFontEngine fonts;

@@ -109,7 +109,7 @@ TEST_F(FixtureTest, PictureAndFontListsWithoutDuplicates) {
 TEST_F(FixtureTest, LoadsFromTheArchiveAndReportsMissingFiles) {
   TempFolder folder;
   const std::string path =
-      folder.Write("game.zxc", ArchiveBytes({{"Tavorin.li", ReadFile(DataPath("Fixture.li"))}}));
+      folder.Write("game.zxc", ArchiveBytes({{"Tavorin.li", ReadAll(DataPath("Fixture.li"))}}));
   TFileFolder archive(path);
   EXPECT_TRUE(rig.ui.LoadFromFileFolder("tavorin.li", archive));
   EXPECT_TRUE(log.Has("TKavInterfaceEngine.LoadFromFileFolder(tavorin.li,..) - Done"));

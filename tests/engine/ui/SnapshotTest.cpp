@@ -21,12 +21,6 @@ namespace {
 
 constexpr int kFrameW = 320, kFrameH = 240;
 
-std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
-  return h;
-}
-
 // A picture of one colour with a rounded, softened outline in its alpha plane.
 void MakePicture(TKavSurfaceEngine& surfaces, const std::string& name, int w, int h, std::uint32_t color) {
   surfaces.CreateSurface(name, w, h, "", true, 0);

@@ -1,25 +1,22 @@
 #pragma once
 // Helpers for the interface tests: a renderer that records what widgets draw, a test
-// font with round numbers, an engine wired to both, a captured log and temporary
-// folders.
+// font with round numbers and an engine wired to both. The temporary folder, the
+// captured log, file reading and the archive bytes come from tests/support/TestSupport.h.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/core/KavLogEngine.h"
 #include "engine/core/KavMemoryStream.h"
 #include "engine/core/KavUnicode.h"
 #include "engine/render/KavFont.h"
 #include "engine/render/KavFontEngine.h"
 #include "engine/ui/KavInterfaceEngine.h"
+#include "tests/support/TestSupport.h"
 
 namespace kav::test {
 
@@ -120,72 +117,6 @@ inline void AddTestFont(TKavFontEngine& fonts, const std::string& name = "KavUni
   f->SetMetrics(metrics);
 }
 
-// A fresh folder for the life of the object.
-class TempFolder {
- public:
-  TempFolder() {
-    path_ = std::filesystem::temp_directory_path() / ("tavorin-ui-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  std::string PathOf(const std::string& name) const { return (path_ / name).string(); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::filesystem::path p = path_ / name;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Points the global log's main file at a file of its own for the life of the object.
-class CapturedLog {
- public:
-  CapturedLog() : path_(folder_.PathOf("log.txt")) {
-    saved_ = LogEngine().MainLog;
-    LogEngine().MainLog = LogEngine().AddLogFile(path_);
-  }
-  ~CapturedLog() {
-    auto& engine = LogEngine();
-    std::erase_if(engine.LogFiles, [&](const auto& f) { return f.get() == engine.MainLog; });
-    engine.MainLog = saved_;
-  }
-  CapturedLog(const CapturedLog&) = delete;
-  CapturedLog& operator=(const CapturedLog&) = delete;
-
-  std::string Text() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  // Lines that contain `part`.
-  std::vector<std::string> Lines(const std::string& part) const {
-    std::vector<std::string> out;
-    std::istringstream in(Text());
-    for (std::string line; std::getline(in, line);)
-      if (line.find(part) != std::string::npos) out.push_back(line);
-    return out;
-  }
-  bool Has(const std::string& part) const { return !Lines(part).empty(); }
-  std::int64_t Errors() const { return LogEngine().MainLog->ErrorsCount; }
-  std::int64_t Warnings() const { return LogEngine().MainLog->WarningsCount; }
-
- private:
-  TempFolder folder_;
-  std::string path_;
-  TLogFile* saved_ = nullptr;
-};
-
 // An interface engine with the recording renderer, the test font and a handler table.
 struct UiRig {
   UiRig() {
@@ -219,44 +150,6 @@ inline std::string Obj(const std::string& cls, const std::string& name, const st
   std::string s = "<o c=\"" + cls + "\"><p n=\"Name\">" + name + "</p><p n=\"ParentName\">" + parent + "</p>";
   for (const auto& [n, v] : props) s += "<p n=\"" + n + "\">" + v + "</p>";
   return s + "</o>";
-}
-
-// A resource archive: 8-byte header, 48-byte directory entries, then the data.
-inline std::string ArchiveBytes(const std::vector<std::pair<std::string, std::string>>& files) {
-  auto put16 = [](std::string& s, std::uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-  };
-  auto put32 = [&](std::string& s, std::uint32_t v) {
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-  };
-  std::string out;
-  const auto n = static_cast<std::uint32_t>(files.size());
-  put16(out, 12345);
-  put16(out, 0);
-  put16(out, n);
-  put16(out, n ^ 0xFFFF);
-  std::uint32_t offset = 0;
-  for (const auto& [name, bytes] : files) {
-    std::string entry(1, static_cast<char>(name.size()));
-    entry += name;
-    entry.resize(36, '\0');
-    put32(entry, offset);
-    put32(entry, static_cast<std::uint32_t>(bytes.size()));
-    put32(entry, 0);
-    out += entry;
-    offset += static_cast<std::uint32_t>(bytes.size());
-  }
-  for (const auto& file : files) out += file.second;
-  return out;
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 inline std::string DataPath(const std::string& name) { return std::string(TAVORIN_TEST_DATA_DIR) + "/" + name; }

@@ -2,11 +2,13 @@
 // scrolled to the middle with its scroll slider, a volume slider and the loading bar
 // at 40 %, drawn through the interface engine with the real surface engine and the
 // game's own fonts, compared by the hash of the composed frame. The frame is also
-// written as a PNG (its path is printed) for looking at it.
+// written as a PNG (its path is printed) for looking at it. Then a name in Cyrillic
+// typed into an edit box with the game's font.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include "engine/render/KavInterfaceMethods.h"
 #include "engine/render/PngWriter.h"
@@ -20,12 +22,6 @@ namespace kav::test {
 namespace {
 
 constexpr int kFrameW = 400, kFrameH = 300;
-
-std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
-  return h;
-}
 
 // A picture of one colour, lighter towards its top, with a softened outline.
 void MakePicture(TKavSurfaceEngine& surfaces, const std::string& name, int w, int h, std::uint32_t color,
@@ -141,6 +137,33 @@ TEST(WidgetSnapshot, EditGridSliderAndProgressBar) {
   ASSERT_TRUE(WritePng(path, frame->Width, frame->Height, frame->Pixels.data(), nullptr, &error)) << error;
   std::cout << "Widget snapshot: " << path << "\n";
   EXPECT_EQ(Fnv1a(frame->Pixels), 13781549068142495781ull) << "hash of the frame changed; look at " << path;
+}
+
+// A player types a name in Cyrillic into an edit box drawn with the game's own font:
+// every letter is taken; a character the font cannot draw is refused.
+TEST(GameFontEdit, TakesACyrillicNameAndRefusesWhatTheFontLacks) {
+  CapturedLog log;
+  TKavSurfaceEngine surfaces;
+  TKavFontEngine fonts;
+  fonts.Renderer = surfaces.Renderer();
+  ASSERT_TRUE(LoadGameFont(surfaces, fonts, "KavUnicode")) << log.Text();
+  TKavInterfaceEngine ui;
+  ui.Renderer = surfaces.Renderer();
+  ui.FontEngine = &fonts;
+  TKavMemoryStream stream;
+  stream.Bytes = Interface(Obj("TKavForm", "WTest", "", {{"Width", "300"}, {"Height", "60"}}) +
+                           Obj("TKavEdit", "WTest_EName", "WTest",
+                               {{"Left", "10"}, {"Top", "10"}, {"Width", "220"}, {"Height", "28"},
+                                {"FontName", "KavUnicode"}, {"MaxLength", "24"}, {"MaxWidth", "210"},
+                                {"Visible", "True"}}));
+  ASSERT_TRUE(ui.LoadFromStream(stream));
+  ui.ShowModal("WTest");
+  auto* edit = ui.GetObjectAs<TKavEdit>("WTest_EName");
+  ASSERT_NE(edit, nullptr);
+  edit->SetFocused(true);
+  for (char32_t c : std::u32string_view(U"Юл\u4E00ия")) ui.KeyPress(static_cast<std::uint32_t>(c));
+  EXPECT_EQ(edit->GetCaption(), "Юлия");
+  EXPECT_EQ(log.Errors(), 0) << log.Text();
 }
 
 }  // namespace
