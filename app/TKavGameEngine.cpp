@@ -428,6 +428,7 @@ void TKavGameEngine::AppIdle() {
     CursorPicture = "Cursor.png";
     CurrentTick = platform::TickCount();
     if (!Surfaces->PresentationReady()) return;
+    TickElements.TickInterfaceElement(CurrentTick);
     if (Game.RemovePersDeadline > 0 && Game.RemovePersDeadline < CurrentTick) Game.RemovePendingCustomer();
     if (Game.State == TGameState::PlayDemo) {
       ExecMethod(THandlerKind::TickTimer);

@@ -17,6 +17,7 @@
 #include "app/OptionsHolder.h"
 #include "app/PlayersHolder.h"
 #include "app/TestHooks.h"
+#include "app/TickElements.h"
 #include "engine/core/KavTiming.h"
 #include "engine/render/FileFolder.h"
 #include "engine/render/KavFontEngine.h"
@@ -165,6 +166,7 @@ class TKavGameEngine {
   // exists; an empty surface name means the file name.
   void LoadSurfFromFileOrFileFolder(const std::string& fileName, const std::string& surfaceName = "");
   std::unique_ptr<TAdditionalButtons> LogoButtons;  // "AddLogo.xml"
+  TTickElements TickElements;                       // the counting labels
   TMethodRegistry Methods;
   THandlerTable Handlers;
   IFrameInterface* Interface = nullptr;  // not owned

@@ -46,6 +46,10 @@ void TKavGameEngine::CreateResources() {
     Ui->ScreenHeight = platform::kScreenHeight;
     Ui->RecalcForms();
     CreateSound();
+    TickElements.Ui = Ui.get();
+    TickElements.PlaySound = [this](const std::string& event, int volume) {
+      if (SoundEngine) SoundEngine->AddSoundEffect(event, volume);
+    };
     Log().AddHint("TKavGameEngine.CreateResources - Done");
   } catch (const std::exception& e) {
     Log().AddError(std::string("TKavGameEngine.CreateResources: ") + e.what());
@@ -173,6 +177,8 @@ void TKavGameEngine::DestroyResources() {
     Sound = nullptr;
     FullPathList.clear();
     LogoButtons.reset();
+    TickElements.Ui = nullptr;
+    TickElements.PlaySound = nullptr;
     Ui.reset();
     Fonts.reset();
     soundAdapter_.reset();

@@ -47,28 +47,38 @@ std::shared_ptr<const TKavSoundAsset> TKavSoundAsset::Load(std::string bytes, st
   const std::int64_t frames =
       total < 0 ? -1 : (total * kMixRate + source->Rate() - 1) / source->Rate();  // at 44.1 kHz
   auto asset = std::make_shared<TKavSoundAsset>();
-  if (frames < 0 || static_cast<std::size_t>(frames) > streamAfterFrames) {
-    asset->bytes_ = shared;
-    asset->frames_ = frames < 0 ? 0 : static_cast<std::size_t>(frames);
-    float probe[2 * 64];
-    const std::unique_ptr<TKavPcmReader> reader = asset->OpenReader(false);
-    if (!reader || reader->Read(probe, 64) == 0) return error = "sound without frames", nullptr;
-    return asset;
-  }
+  asset->bytes_ = shared;
+  asset->frames_ = frames < 0 ? 0 : static_cast<std::size_t>(frames);
+  asset->decodeOnUse_ = frames >= 0 && static_cast<std::size_t>(frames) <= streamAfterFrames;
+  // A sound that cannot give its first frames is refused now, not when it plays.
+  float probe[2 * 64];
   TKavPcmReader reader(std::move(source), false);
-  std::vector<float>& pcm = asset->pcm_;
-  pcm.reserve(2 * static_cast<std::size_t>(frames));
-  constexpr std::size_t kChunk = 4096;
-  while (pcm.size() / 2 < kMaxDecodedFrames) {
-    const std::size_t have = pcm.size();
-    pcm.resize(have + 2 * kChunk);
-    const std::size_t n = reader.Read(pcm.data() + have, kChunk);
-    pcm.resize(have + 2 * n);
-    if (n < kChunk) break;
-  }
-  asset->frames_ = pcm.size() / 2;
-  if (asset->frames_ == 0) return error = "sound without frames", nullptr;
+  if (reader.Read(probe, 64) == 0) return error = "sound without frames", nullptr;
   return asset;
+}
+
+// Decodes a short sound into memory, once; any later call only checks the flag.
+void TKavSoundAsset::Decode() const {
+  if (!decodeOnUse_) return;
+  std::call_once(decoded_, [this] {
+    std::string error;
+    std::unique_ptr<TKavSampleSource> source = OpenSampleSource(bytes_, error);
+    if (!source) {
+      frames_ = 0;
+      return;
+    }
+    TKavPcmReader reader(std::move(source), false);
+    pcm_.reserve(2 * frames_);
+    constexpr std::size_t kChunk = 4096;
+    while (pcm_.size() / 2 < kMaxDecodedFrames) {
+      const std::size_t have = pcm_.size();
+      pcm_.resize(have + 2 * kChunk);
+      const std::size_t n = reader.Read(pcm_.data() + have, kChunk);
+      pcm_.resize(have + 2 * n);
+      if (n < kChunk) break;
+    }
+    frames_ = pcm_.size() / 2;
+  });
 }
 
 std::shared_ptr<const TKavSoundAsset> TKavSoundAsset::FromPcm(std::vector<float> stereo) {
@@ -80,7 +90,7 @@ std::shared_ptr<const TKavSoundAsset> TKavSoundAsset::FromPcm(std::vector<float>
 }
 
 std::unique_ptr<TKavPcmReader> TKavSoundAsset::OpenReader(bool loop) const {
-  if (!bytes_) return nullptr;
+  if (!Streamed()) return nullptr;
   std::string error;
   std::unique_ptr<TKavSampleSource> source = OpenSampleSource(bytes_, error);
   if (!source) return nullptr;

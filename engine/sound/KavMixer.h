@@ -3,9 +3,11 @@
 // into 44.1 kHz float stereo by Render. No audio device is involved: the platform's
 // device calls Render from its thread, tests call it directly.
 //
-// - An asset is immutable once loaded and shared by every voice that plays it. Short
-//   sounds are decoded into memory at load; long ones keep their encoded bytes and
-//   each voice decodes its own stream while it plays.
+// - An asset is shared by every voice that plays it. Short sounds are checked at load
+//   (their header and first frames) and decoded into memory once, when first played
+//   or asked for their frames, so that loading a game's worth of sounds stays fast
+//   and sounds never played cost only their encoded bytes. Long ones keep their
+//   encoded bytes and each voice decodes its own stream while it plays.
 // - One voice per play: the same sound started twice is two voices. A voice ends when
 //   its sound ends (or, looping, when it is stopped).
 // - Every voice has a gain and a target: the gain moves towards the target by at most
@@ -27,7 +29,7 @@ namespace kav {
 
 class TKavSoundAsset {
  public:
-  // Sounds up to this many 44.1 kHz frames (about 10 s) are decoded at load.
+  // Sounds up to this many 44.1 kHz frames (about 10 s) are decoded into memory.
   static constexpr std::size_t kStreamAfterFrames = 10 * kMixRate;
   // A sound decoded at load never grows beyond this, whatever its header claims.
   static constexpr std::size_t kMaxDecodedFrames = 4 * kStreamAfterFrames;
@@ -39,18 +41,24 @@ class TKavSoundAsset {
   // Frames already at 44.1 kHz, interleaved stereo.
   static std::shared_ptr<const TKavSoundAsset> FromPcm(std::vector<float> stereo);
 
-  bool Streamed() const { return bytes_ != nullptr; }
+  bool Streamed() const { return bytes_ != nullptr && !decodeOnUse_; }
   // Length in 44.1 kHz frames (for a streamed sound, as its header gives it).
-  std::size_t Frames() const { return frames_; }
-  // The decoded frames (empty for a streamed sound).
-  const std::vector<float>& Pcm() const { return pcm_; }
+  std::size_t Frames() const { return Decode(), frames_; }
+  // The decoded frames (empty for a streamed sound). The first call decodes a short
+  // sound; the mixer makes it on the game's thread, before a voice plays it.
+  const std::vector<float>& Pcm() const { return Decode(), pcm_; }
   // A reader over the encoded bytes (streamed sounds); nullptr when it can't open.
   std::unique_ptr<TKavPcmReader> OpenReader(bool loop) const;
 
  private:
-  std::vector<float> pcm_;
+  void Decode() const;
+
+  // Filled once by Decode for a short sound (decodeOnUse_), else at creation.
+  mutable std::vector<float> pcm_;
+  mutable std::size_t frames_ = 0;
+  mutable std::once_flag decoded_;
   std::shared_ptr<const std::string> bytes_;
-  std::size_t frames_ = 0;
+  bool decodeOnUse_ = false;
 };
 
 // What a voice looks like from outside, for tests and diagnostics.

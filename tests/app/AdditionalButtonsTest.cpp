@@ -3,11 +3,7 @@
 // handler that opens the URL of the clicked label.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
+#include <fstream>
 
 #include "app/AdditionalButtons.h"
 #include "engine/render/KavFont.h"
@@ -15,6 +11,7 @@
 #include "engine/render/PngWriter.h"
 #include "engine/ui/KavForm.h"
 #include "engine/ui/KavLabel.h"
+#include "tests/engine/render/PictureTestSupport.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 namespace {
@@ -36,29 +33,8 @@ void WritePicture(const std::string& path, int width, int height) {
 
 // A grey JPEG.
 void WriteJpeg(const std::string& path, int width, int height) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr errors{};
-  c.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = static_cast<JDIMENSION>(width);
-  c.image_height = static_cast<JDIMENSION>(height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3, 128);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&c, rows, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(buffer), static_cast<std::streamsize>(size));
-  std::free(buffer);
+  const std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * height * 3, 128);
+  std::ofstream(path, std::ios::binary) << kav::test::Jpeg(width, height, 3, samples);
 }
 
 // The font "KavUnicode": height 10; every printable character 8 pixels wide, the

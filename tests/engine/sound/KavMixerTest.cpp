@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "tests/engine/sound/SoundTestSupport.h"
@@ -212,6 +213,37 @@ TEST(Mixer, AStreamedSoundEndsWhenNotLooping) {
   const std::vector<float> out = Render(m, 4096);
   EXPECT_NEAR(out[2 * 2999], 0.5f, 1e-4f);
   EXPECT_EQ(out[2 * 3000], 0.0f);
+  EXPECT_EQ(m.VoiceCount(), 0u);
+}
+
+}  // namespace
+}  // namespace kav
+
+namespace kav {
+namespace {
+
+// Short sounds are decoded once, when first needed, whichever thread asks first; the
+// result is the same as decoding at load would give.
+TEST(Mixer, AShortSoundIsDecodedOnceOnFirstUseAndPlaysInFull) {
+  const std::size_t frames = 4410;
+  const std::vector<float> tone = test::Sine(frames, 441.0, 44100, 0.5f);
+  std::string error;
+  auto asset = TKavSoundAsset::Load(test::StereoWav(tone), error);
+  ASSERT_NE(asset, nullptr) << error;
+  EXPECT_FALSE(asset->Streamed());
+  std::vector<const std::vector<float>*> seen(4);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&, i] { seen[i] = &asset->Pcm(); });
+  for (std::thread& t : threads) t.join();
+  for (const auto* pcm : seen) EXPECT_EQ(pcm, seen[0]);
+  ASSERT_EQ(asset->Frames(), frames);
+  ASSERT_EQ(asset->Pcm().size(), 2 * frames);
+  for (std::size_t i = 0; i < frames; i += 97) EXPECT_NEAR(asset->Pcm()[2 * i], tone[2 * i], 1e-4f) << i;
+  TKavMixer m;
+  ASSERT_NE(m.Play(asset, 1, 1.0f, false, false), 0u);
+  const std::vector<float> out = Render(m, frames + 100);
+  EXPECT_NEAR(out[2 * 1000], tone[2 * 1000], 1e-4f);
+  EXPECT_EQ(out[2 * (frames + 50)], 0.0f) << "and ends with its last frame";
   EXPECT_EQ(m.VoiceCount(), 0u);
 }
 
