@@ -4,7 +4,6 @@
 
 #include "engine/core/KavUnicode.h"
 #include "engine/render/KavFont.h"
-#include "engine/render/KavFontEngine.h"
 #include "engine/ui/KavInputKeys.h"
 #include "engine/ui/KavTextInput.h"
 
@@ -30,17 +29,7 @@ void TKavEdit::Publish(TKavPublisher<TKavEdit>& p) {
   p.Boolean("ReadOnly", &T::ReadOnly);
 }
 
-TKavFont* TKavEdit::Font() const {
-  const TKavFontEngine* fonts = Fonts();
-  return fonts != nullptr && !fontName_.empty() ? fonts->GetFont(fontName_) : nullptr;
-}
-
 // ---- Properties ------------------------------------------------------------------------
-
-void TKavEdit::SetFontName(const std::string& v) {
-  fontName_ = v;
-  Invalidate();
-}
 
 std::string TKavEdit::GetCaption() const { return Utf16ToUtf8(Text); }
 
@@ -80,44 +69,17 @@ void TKavEdit::Refilter() {
   Invalidate();
 }
 
-void TKavEdit::GetPictureNames(std::vector<std::string>& names) const {
-  TKavFocusedObject::GetPictureNames(names);
-  if (!CursorPicture.empty()) names.push_back(CursorPicture);
-  if (const TKavFont* font = Font(); font != nullptr && !font->Picture.empty()) names.push_back(font->Picture);
-}
-
-void TKavEdit::GetFontNames(std::vector<std::string>& names) const {
-  if (!fontName_.empty()) names.push_back(fontName_);
-}
-
 // ---- Selection and measuring ----------------------------------------------------------------
-
-void TKavEdit::SelectionRange(std::size_t& from, std::size_t& to) const {
-  const auto end = static_cast<std::int32_t>(Text.size()) + 1;
-  from = static_cast<std::size_t>(std::clamp(std::min(SelStart, SelEnd), 1, end) - 1);
-  to = static_cast<std::size_t>(std::clamp(std::max(SelStart, SelEnd), 1, end) - 1);
-}
-
-std::u16string TKavEdit::SelectedText() const {
-  if (!HasSelection()) return {};
-  std::size_t from = 0, to = 0;
-  SelectionRange(from, to);
-  return Text.substr(from, to - from);
-}
 
 void TKavEdit::CollapseAt(std::int32_t pos) { CaretPos = SelStart = SelEnd = pos; }
 
 void TKavEdit::DeleteSelection() {
-  if (!HasSelection()) return;
-  std::size_t from = 0, to = 0;
-  SelectionRange(from, to);
-  Text.erase(from, to - from);
-  CollapseAt(static_cast<std::int32_t>(from) + 1);
+  if (HasSelection()) CollapseAt(static_cast<std::int32_t>(EraseSelection()) + 1);
 }
 
-void TKavEdit::SelectAll() {
-  SelStart = 1;
-  CaretPos = SelEnd = static_cast<std::int32_t>(Text.size()) + 1;
+void TKavEdit::MoveCaret(std::int32_t count, bool extend) {
+  CaretPos = SelEnd = count + 1;
+  if (!extend) SelStart = SelEnd;
 }
 
 int TKavEdit::ShownWidth(std::size_t count) const {
@@ -132,11 +94,8 @@ int TKavEdit::ShownWidth(std::size_t count) const {
 // ---- Focus and keys ------------------------------------------------------------------------
 
 void TKavEdit::SetFocused(bool v) {
-  TKavFocusedObject::SetFocused(v);
-  if (v)
-    SelectAll();
-  else
-    SelStart = SelEnd = 0;
+  TKavTextInput::SetFocused(v);
+  if (v) SelectAll();
 }
 
 void TKavEdit::KeyDown(int key, TShiftState shift) {
@@ -161,42 +120,23 @@ void TKavEdit::KeyDown(int key, TShiftState shift) {
         CollapseAt(CaretPos);
       }
       break;
-    case kKeyEnd:
-      CaretPos = SelEnd = end;
-      if (!extend) SelStart = SelEnd;
-      break;
-    case kKeyHome:
-      CaretPos = SelEnd = 1;
-      if (!extend) SelStart = 1;
-      break;
+    case kKeyEnd: MoveCaret(end - 1, extend); break;
+    case kKeyHome: MoveCaret(0, extend); break;
     case kKeyLeft:
+      if (CaretPos > 1) MoveCaret(CaretPos - 2, extend);
+      break;
     case kKeyRight:
-      if (key == kKeyLeft ? CaretPos <= 1 : CaretPos >= end) break;
-      CaretPos += key == kKeyLeft ? -1 : 1;
-      SelEnd = CaretPos;
-      if (!extend) SelStart = SelEnd;
+      if (CaretPos < end) MoveCaret(CaretPos, extend);
       break;
     default: break;
   }
   Invalidate();
 }
 
-void TKavEdit::KeyPress(std::uint32_t character) {
-  if (ReadOnly || !GetFocused() || !visible_) return;
-  switch (character) {
-    case kCharSelectAll: SelectAll(); break;
-    case kCharCopy: CopySelection(); break;
-    case kCharPaste:
-      if (!CanUseClipboard()) break;
-      DeleteSelection();
-      Paste();
-      break;
-    case kCharCut: CutSelection(); break;
-    default:
-      if (character >= 32) TypeChar(static_cast<char32_t>(character));
-      break;
-  }
-  Invalidate();
+void TKavEdit::PasteFromKey() {
+  if (!CanUseClipboard()) return;
+  DeleteSelection();
+  Paste();
 }
 
 // A character replaces the selection; it is kept when the text stays within its
@@ -257,83 +197,37 @@ void TKavEdit::Paste() {
 
 // ---- Mouse -----------------------------------------------------------------------------------
 
-std::int32_t TKavEdit::CaretAt(int x) const {
+// The number of characters before the caret place a click at x leads to.
+std::int32_t TKavEdit::PositionAt(int x, int) const {
   const long long base = static_cast<long long>(AbsLeft) + TextShiftLeft;
   const auto length = static_cast<std::int32_t>(Text.size());
-  if (x >= base + ShownWidth(Text.size())) return length + 1;
+  if (x >= base + ShownWidth(Text.size())) return length;
   const TKavFont* font = Font();
   const long long password = font != nullptr && !passwordChar_.empty() ? font->TextWidth(passwordChar_) : 0;
   long long right = base;
-  for (std::int32_t i = 1; i <= length; ++i) {
+  for (std::int32_t i = 0; i < length; ++i) {
     if (font != nullptr)
-      right += passwordChar_.empty() ? font->TextWidth(std::u16string_view(&Text[static_cast<std::size_t>(i - 1)], 1))
+      right += passwordChar_.empty() ? font->TextWidth(std::u16string_view(&Text[static_cast<std::size_t>(i)], 1))
                                      : password;
     if (x < right) return i;
   }
-  return length + 1;
-}
-
-void TKavEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  TKavFocusedObject::MouseDown(button, shift, x, y);
-  SelStart = SelEnd = 1;
-  if (!MouseDownInside || button != TMouseButton::mbLeft) return;
-  if ((shift & ssDouble) != 0) {
-    SelectAll();
-    DoubleClicked = true;
-  } else {
-    CaretPos = SelEnd = CaretAt(x);
-    if ((shift & ssShift) == 0) SelStart = CaretPos;
-  }
-  Invalidate();
-}
-
-void TKavEdit::MouseMove(TShiftState shift, int x, int y) {
-  TKavFocusedObject::MouseMove(shift, x, y);
-  if (!GetFocused() || !MouseDownInside || (shift & ssLeft) == 0 || DoubleClicked) return;
-  CaretPos = SelEnd = CaretAt(x);
-  Invalidate();
-}
-
-void TKavEdit::MouseUp(TMouseButton, TShiftState, int, int) {
-  DoubleClicked = false;
-  MouseDownInside = false;
+  return length;
 }
 
 // ---- Caret and drawing ------------------------------------------------------------------------
 
-void TKavEdit::Advance(TKavUpdateStage stage, std::int64_t tick) {
-  if (stage != TKavUpdateStage::Carets || !GetFocused()) return;
-  const bool on = (tick / kBlinkTime) % 2 == 0 || MouseDownInside;
-  const std::string shown = on ? CursorPicture : std::string();
-  if (shown == ShownCursor) return;
-  ShownCursor = shown;
-  Invalidate();
-}
-
 void TKavEdit::DrawText(TKavFont& font, const TKavDrawTarget& target) const {
-  TKavFont& f = font;
   const int x = DrawX(target) + TextShiftLeft, y = DrawY(target) + TextShiftTop;
-  const auto color = static_cast<std::uint32_t>(Color);
   if (!passwordChar_.empty()) {
     std::u16string shown;
     for (std::size_t i = 0; i < Text.size(); ++i) shown += passwordChar_;
-    f.TextOut(x, y, color, Alpha, std::u16string_view(shown), target.Surface, 0, 255, 0);
+    font.TextOut(x, y, static_cast<std::uint32_t>(Color), Alpha, std::u16string_view(shown), target.Surface, 0, 255,
+                 0);
     return;
   }
   std::size_t from = Text.size(), to = Text.size();
   if (HasSelection()) SelectionRange(from, to);
-  const std::u16string_view text(Text);
-  const int selX = x + font.TextWidth(text.substr(0, from));
-  const int afterX = selX + font.TextWidth(text.substr(from, to - from));
-  f.TextOut(x, y, color, Alpha, text.substr(0, from), target.Surface, 0, 255, 0);
-  if (to > from) {
-    if (IKavGraphic* g = Graphic())
-      g->DrawRect(TRect{selX, y, afterX, y + font.Height}, true, target.Surface,
-                  static_cast<std::uint32_t>(SelectBackColor), Alpha);
-    f.TextOut(selX, y, static_cast<std::uint32_t>(SelectColor), Alpha, text.substr(from, to - from), target.Surface,
-              0, 255, 0);
-  }
-  f.TextOut(afterX, y, color, Alpha, text.substr(to), target.Surface, 0, 255, 0);
+  DrawSelectable(font, Text, from, to, x, y, target);
 }
 
 void TKavEdit::Draw(const TKavDrawTarget& target) {

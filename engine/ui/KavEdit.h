@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/ui/KavInterfaceObject.h"
+#include "engine/ui/KavTextInput.h"
 
 namespace kav {
 
@@ -23,87 +23,62 @@ class TKavFont;
 
 enum class TInputMode : std::uint8_t { imNormal, imNumbersOnly };
 
-class TKavEdit : public TKavFocusedObject {
-  KAV_OBJECT(TKavEdit, TKavFocusedObject)
+class TKavEdit : public TKavTextInput {
+  KAV_OBJECT(TKavEdit, TKavTextInput)
  public:
-  // The caret shows for this long, then hides for as long.
-  static constexpr std::int64_t kBlinkTime = 500;
-
   static void Publish(TKavPublisher<TKavEdit>& p);
 
-  // ---- Published --------------------------------------------------------------------
-  std::string CursorPicture;
+  // ---- Published (the rest in TKavTextInput) ------------------------------------------
   std::int32_t CursorShiftTop = 0;
-  const std::string& GetFontName() const { return fontName_; }
-  void SetFontName(const std::string& v);
   std::string GetCaption() const;
   // Filters the text (InputMode, ForbiddenChars) and puts the caret at its end.
   void SetCaption(const std::string& utf8);
-  std::uint8_t Alpha = 0;
-  std::int32_t Color = 0;
   std::string GetPasswordChar() const;
   void SetPasswordChar(const std::string& utf8);
   TInputMode GetInputMode() const { return inputMode_; }
   void SetInputMode(TInputMode v);
   std::string GetForbiddenChars() const;
   void SetForbiddenChars(const std::string& utf8);
-  std::int32_t SelectColor = 0;
-  std::int32_t SelectBackColor = 0;
   std::int32_t TextShiftLeft = 0;
-  std::int32_t TextShiftTop = 0;
   std::int32_t MaxLength = 0;
   std::int32_t MaxWidth = 0;
-  bool ReadOnly = false;
 
   // ---- State ------------------------------------------------------------------------
   std::u16string Text;
   std::int32_t CaretPos = 1;
-  std::int32_t SelStart = 0;
-  std::int32_t SelEnd = 0;
-  std::string ShownCursor;  // the caret picture shown; empty while blinked off
-  bool DoubleClicked = false;
 
   // ---- Operations -------------------------------------------------------------------
   // Gaining the focus selects everything; losing it drops the selection.
   void SetFocused(bool v) override;
   void KeyDown(int key, TShiftState shift) override;
-  void KeyPress(std::uint32_t character) override;
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-  void MouseMove(TShiftState shift, int x, int y) override;
-  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void Draw(const TKavDrawTarget& target) override;
-  // The caret blinks (stage Carets).
-  void Advance(TKavUpdateStage stage, std::int64_t tick) override;
-  void GetPictureNames(std::vector<std::string>& names) const override;
-  void GetFontNames(std::vector<std::string>& names) const override;
 
-  TKavFont* Font() const;
-  bool HasSelection() const { return SelStart != SelEnd; }
-  // The selected characters (empty without a selection).
-  std::u16string SelectedText() const;
-  void SelectAll();
-  void CopySelection();
-  void CutSelection();
-  void Paste();
+  void CopySelection() override;
+  void CutSelection() override;
+  void Paste() override;
   // Width in pixels of the first `count` characters as shown (password strings in
   // password mode).
   int ShownWidth(std::size_t count) const;
   // The pixels the text may fill: MaxWidth - TextShiftLeft.
   int WidthRoom() const { return MaxWidth - TextShiftLeft; }
 
+ protected:
+  const std::u16string& EditedText() const override { return Text; }
+  std::u16string& EditedText() override { return Text; }
+  void MoveCaret(std::int32_t count, bool extend) override;
+  // The caret place a click at x leads to (y does not matter).
+  std::int32_t PositionAt(int x, int y) const override;
+  void TypeChar(char32_t c) override;
+  // Ctrl+V replaces the selection (when the clipboard may be used at all).
+  void PasteFromKey() override;
+
  private:
-  // The selection as 0-based [from, to) within the text.
-  void SelectionRange(std::size_t& from, std::size_t& to) const;
   void DeleteSelection();
   void CollapseAt(std::int32_t pos);
-  void TypeChar(char32_t c);
-  // The caret position a click at x leads to.
-  std::int32_t CaretAt(int x) const;
   void Refilter();
   bool CanUseClipboard() const { return MaxLength > 0 && MaxWidth > 0; }
   void DrawText(TKavFont& font, const TKavDrawTarget& target) const;
 
-  std::string fontName_;
   std::u16string passwordChar_;
   TInputMode inputMode_ = TInputMode::imNormal;
   std::u16string forbiddenChars_;

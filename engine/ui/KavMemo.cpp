@@ -5,7 +5,6 @@
 
 #include "engine/core/KavUnicode.h"
 #include "engine/render/KavFont.h"
-#include "engine/render/KavFontEngine.h"
 #include "engine/ui/KavInputKeys.h"
 #include "engine/ui/KavTextInput.h"
 
@@ -36,11 +35,6 @@ void TKavMemo::Publish(TKavPublisher<TKavMemo>& p) {
   p.Boolean("ReadOnly", &T::ReadOnly);
 }
 
-TKavFont* TKavMemo::Font() const {
-  const TKavFontEngine* fonts = Fonts();
-  return fonts != nullptr && !fontName_.empty() ? fonts->GetFont(fontName_) : nullptr;
-}
-
 // ---- Properties ------------------------------------------------------------------------
 
 // Placing the caret drops the selection.
@@ -48,11 +42,6 @@ void TKavMemo::SetCursorPosition(std::int32_t v) {
   CollapseAt(v);
   PlaceCaret();
   Invalidate();
-}
-
-void TKavMemo::SetFontName(const std::string& v) {
-  fontName_ = v;
-  Layout();
 }
 
 std::string TKavMemo::GetCaption() const { return Utf16ToUtf8(Raw); }
@@ -82,16 +71,6 @@ void TKavMemo::SetHeight(std::int32_t v) {
 void TKavMemo::Refresh() {
   TKavFocusedObject::Refresh();
   Layout();
-}
-
-void TKavMemo::GetPictureNames(std::vector<std::string>& names) const {
-  TKavFocusedObject::GetPictureNames(names);
-  if (!CursorPicture.empty()) names.push_back(CursorPicture);
-  if (const TKavFont* font = Font(); font != nullptr && !font->Picture.empty()) names.push_back(font->Picture);
-}
-
-void TKavMemo::GetFontNames(std::vector<std::string>& names) const {
-  if (!fontName_.empty()) names.push_back(fontName_);
 }
 
 // ---- Raw positions -------------------------------------------------------------------------
@@ -201,19 +180,6 @@ void TKavMemo::Restore(const TSaved& s) {
   Layout();
 }
 
-void TKavMemo::SelectionRange(std::size_t& from, std::size_t& to) const {
-  const auto end = static_cast<std::int32_t>(Raw.size()) + 1;
-  from = static_cast<std::size_t>(std::clamp(std::min(SelStart, SelEnd), 1, end) - 1);
-  to = static_cast<std::size_t>(std::clamp(std::max(SelStart, SelEnd), 1, end) - 1);
-}
-
-std::u16string TKavMemo::SelectedText() const {
-  if (!HasSelection()) return {};
-  std::size_t from = 0, to = 0;
-  SelectionRange(from, to);
-  return Raw.substr(from, to - from);
-}
-
 void TKavMemo::CollapseAt(std::int32_t pos) {
   CursorPosition = pos;
   Normalise();
@@ -221,24 +187,13 @@ void TKavMemo::CollapseAt(std::int32_t pos) {
 }
 
 void TKavMemo::DeleteSelection() {
-  if (!HasSelection()) return;
-  std::size_t from = 0, to = 0;
-  SelectionRange(from, to);
-  Raw.erase(from, to - from);
-  CollapseAt(static_cast<std::int32_t>(from));
+  if (HasSelection()) CollapseAt(static_cast<std::int32_t>(EraseSelection()));
 }
 
 void TKavMemo::Insert(std::u16string_view text) {
   Normalise();
   Raw.insert(static_cast<std::size_t>(CursorPosition), text);
   CursorPosition += static_cast<std::int32_t>(text.size());
-}
-
-void TKavMemo::SelectAll() {
-  SelStart = 1;
-  SelEnd = static_cast<std::int32_t>(Raw.size()) + 1;
-  CursorPosition = static_cast<std::int32_t>(Raw.size());
-  PlaceCaret();
 }
 
 // Whether `count` more characters fit once the selection is gone.
@@ -357,20 +312,6 @@ void TKavMemo::KeyDown(int key, TShiftState shift) {
   Invalidate();
 }
 
-void TKavMemo::KeyPress(std::uint32_t character) {
-  if (ReadOnly || !GetFocused() || !visible_) return;
-  switch (character) {
-    case kCharSelectAll: SelectAll(); break;
-    case kCharCopy: CopySelection(); break;
-    case kCharPaste: Paste(); break;
-    case kCharCut: CutSelection(); break;
-    default:
-      if (character >= 32) TypeChar(static_cast<char32_t>(character));
-      break;
-  }
-  Invalidate();
-}
-
 // ---- Clipboard -------------------------------------------------------------------------------
 
 namespace {
@@ -454,53 +395,7 @@ std::int32_t TKavMemo::PositionAt(int x, int y) const {
   return line.Offset + NearestColumn(line, static_cast<int>(std::max<long long>(px, 0)));
 }
 
-void TKavMemo::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  TKavFocusedObject::MouseDown(button, shift, x, y);
-  SelStart = SelEnd = 1;
-  if (!MouseDownInside || button != TMouseButton::mbLeft) return;
-  if ((shift & ssDouble) != 0) {
-    SelectAll();
-    DoubleClicked = true;
-  } else {
-    CursorPosition = PositionAt(x, y);
-    Normalise();
-    SelEnd = CursorPosition + 1;
-    if ((shift & ssShift) == 0) SelStart = SelEnd;
-    PlaceCaret();
-  }
-  Invalidate();
-}
-
-void TKavMemo::MouseMove(TShiftState shift, int x, int y) {
-  TKavFocusedObject::MouseMove(shift, x, y);
-  if (!GetFocused() || !MouseDownInside || (shift & ssLeft) == 0 || DoubleClicked) return;
-  CursorPosition = PositionAt(x, y);
-  Normalise();
-  SelEnd = CursorPosition + 1;
-  PlaceCaret();
-  Invalidate();
-}
-
-void TKavMemo::MouseUp(TMouseButton, TShiftState, int, int) {
-  DoubleClicked = false;
-  MouseDownInside = false;
-}
-
-void TKavMemo::SetFocused(bool v) {
-  TKavFocusedObject::SetFocused(v);
-  if (!v) SelStart = SelEnd = 0;
-}
-
-// ---- Caret and drawing -----------------------------------------------------------------------
-
-void TKavMemo::Advance(TKavUpdateStage stage, std::int64_t tick) {
-  if (stage != TKavUpdateStage::Carets || !GetFocused()) return;
-  const bool on = (tick / kBlinkTime) % 2 == 0 || MouseDownInside;
-  const std::string shown = on ? CursorPicture : std::string();
-  if (shown == ShownCursor) return;
-  ShownCursor = shown;
-  Invalidate();
-}
+// ---- Drawing ---------------------------------------------------------------------------------
 
 void TKavMemo::DrawLine(TKavFont& font, const TMemoLine& line, int x, int y, const TKavDrawTarget& target) const {
   const std::u16string_view text(line.Text);
@@ -512,18 +407,7 @@ void TKavMemo::DrawLine(TKavFont& font, const TMemoLine& line, int x, int y, con
     from = std::clamp(selFrom, offset, offset + text.size()) - offset;
     to = std::clamp(selTo, offset, offset + text.size()) - offset;
   }
-  const auto color = static_cast<std::uint32_t>(Color);
-  const int selX = x + font.TextWidth(text.substr(0, from));
-  const int afterX = selX + font.TextWidth(text.substr(from, to - from));
-  font.TextOut(x, y, color, Alpha, text.substr(0, from), target.Surface, 0, 255, 0);
-  if (to > from) {
-    if (IKavGraphic* g = Graphic())
-      g->DrawRect(TRect{selX, y, afterX, y + font.Height}, true, target.Surface,
-                  static_cast<std::uint32_t>(SelectBackColor), Alpha);
-    font.TextOut(selX, y, static_cast<std::uint32_t>(SelectColor), Alpha, text.substr(from, to - from),
-                 target.Surface, 0, 255, 0);
-  }
-  font.TextOut(afterX, y, color, Alpha, text.substr(to), target.Surface, 0, 255, 0);
+  DrawSelectable(font, text, from, to, x, y, target);
 }
 
 void TKavMemo::Draw(const TKavDrawTarget& target) {

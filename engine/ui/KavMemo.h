@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/KavInterfaceObject.h"
+#include "engine/ui/KavTextInput.h"
 
 namespace kav {
 
@@ -28,69 +28,50 @@ struct TMemoLine {
 };
 using TMemoStrings = std::vector<TMemoLine>;
 
-class TKavMemo : public TKavFocusedObject {
-  KAV_OBJECT(TKavMemo, TKavFocusedObject)
+class TKavMemo : public TKavTextInput {
+  KAV_OBJECT(TKavMemo, TKavTextInput)
  public:
-  static constexpr std::int64_t kBlinkTime = 500;
-
   static void Publish(TKavPublisher<TKavMemo>& p);
 
-  // ---- Published --------------------------------------------------------------------
+  // ---- Published (the rest in TKavTextInput) ------------------------------------------
   std::int32_t GetCursorPosition() const { return CursorPosition; }
   void SetCursorPosition(std::int32_t v);
-  std::string CursorPicture;
-  const std::string& GetFontName() const { return fontName_; }
-  void SetFontName(const std::string& v);
   // The raw text, line breaks as "%.", so that reading and writing it back keeps it.
   std::string GetCaption() const;
   // Line breaks and tabs of the text become spaces (breaks are written "%.").
   void SetCaption(const std::string& utf8);
-  std::uint8_t Alpha = 0;
-  std::int32_t Color = 0;
-  std::int32_t SelectColor = 0;
-  std::int32_t SelectBackColor = 0;
   std::int32_t GetTextShiftLeft() const { return textShiftLeft_; }
   void SetTextShiftLeft(std::int32_t v);
-  std::int32_t TextShiftTop = 0;
   std::int32_t MaxCharsCount = 0;
   std::int32_t MaxLinesCount = 0;
-  bool ReadOnly = false;
 
   // ---- State ------------------------------------------------------------------------
   std::u16string Raw;
   std::int32_t CursorPosition = 0;
-  std::int32_t SelStart = 0;
-  std::int32_t SelEnd = 0;
   TMemoStrings Lines;
   std::int32_t CaretLine = 0, CaretColumn = 0, CaretX = 0, CaretY = 0;
-  std::string ShownCursor;
-  bool DoubleClicked = false;
 
   // ---- Operations -------------------------------------------------------------------
-  void SetFocused(bool v) override;
   void SetWidth(std::int32_t v) override;
   void SetHeight(std::int32_t v) override;
   void Refresh() override;
   void KeyDown(int key, TShiftState shift) override;
-  void KeyPress(std::uint32_t character) override;
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-  void MouseMove(TShiftState shift, int x, int y) override;
-  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void Draw(const TKavDrawTarget& target) override;
-  void Advance(TKavUpdateStage stage, std::int64_t tick) override;
-  void GetPictureNames(std::vector<std::string>& names) const override;
-  void GetFontNames(std::vector<std::string>& names) const override;
 
-  TKavFont* Font() const;
   // Lays the text out into Lines and places the caret.
   void Layout();
-  bool HasSelection() const { return SelStart != SelEnd; }
-  // The selected raw text.
-  std::u16string SelectedText() const;
-  void SelectAll();
-  void CopySelection();
-  void CutSelection();
-  void Paste();
+  void CopySelection() override;
+  void CutSelection() override;
+  void Paste() override;
+
+ protected:
+  const std::u16string& EditedText() const override { return Raw; }
+  std::u16string& EditedText() override { return Raw; }
+  // The caret goes to the raw position (moved off the inside of a break).
+  void MoveCaret(std::int32_t pos, bool extend) override;
+  std::int32_t PositionAt(int x, int y) const override;
+  void TypeChar(char32_t c) override;
+  void FontChanged() override { Layout(); }
 
  private:
   struct TSaved {
@@ -110,22 +91,17 @@ class TKavMemo : public TKavFocusedObject {
   std::int32_t LastColumn(const TMemoLine& line) const;
   // The column of a line whose boundary lies nearest to pixel x.
   std::int32_t NearestColumn(const TMemoLine& line, int x) const;
-  std::int32_t PositionAt(int x, int y) const;
-  void MoveCaret(std::int32_t pos, bool extend);
-  void SelectionRange(std::size_t& from, std::size_t& to) const;
   void DeleteSelection();
   void CollapseAt(std::int32_t pos);
   void Normalise();
   void Insert(std::u16string_view text);
   bool RoomFor(std::size_t count) const;
-  void TypeChar(char32_t c);
   void Backspace();
   void DeleteForward();
   void Enter();
   void VerticalMove(int direction, bool extend);
   void DrawLine(TKavFont& font, const TMemoLine& line, int x, int y, const TKavDrawTarget& target) const;
 
-  std::string fontName_;
   std::int32_t textShiftLeft_ = 0;
 };
 

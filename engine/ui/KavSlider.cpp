@@ -123,6 +123,12 @@ void TKavSliderCommon::ReleaseButtons(TMouseButton button, TShiftState shift, in
     if (!GetButtonPicture(i * 3).empty()) Button(i).MouseUp(button, shift, x, y);
 }
 
+const std::string& TKavSliderCommon::ThumbPicture(bool hot, int& width, int& height) const {
+  const std::string& thumb = hot && !MouseOverBarPicture.empty() ? MouseOverBarPicture : BarPicture;
+  MeasurePicture(thumb, width, height);
+  return thumb;
+}
+
 void TKavSliderCommon::SetWidth(std::int32_t v) {
   TKavInterfaceObject::SetWidth(v);
   LayoutButtons();
@@ -163,23 +169,10 @@ void TKavSlider::Publish(TKavPublisher<TKavSlider>& p) {
   using T = TKavSlider;
   p.String("LinkedObjectName", &T::GetLinkedObjectName, &T::SetLinkedObjectName);
   p.String("BarPicture", &T::BarPicture);
-  p.Integer("BarShiftLeft", &T::BarShiftLeft);
-  p.Integer("BarShiftTop", &T::BarShiftTop);
-  p.String("MouseOverBarPicture", &T::MouseOverBarPicture);
-  p.Integer("Max", &T::GetMax, &T::SetMax);
-  p.Integer("Min", &T::GetMin, &T::SetMin);
-  p.Integer("Step", &T::Step);
-  p.Integer("BigStep", &T::BigStep);
-  p.Enumeration("Orientation", {"trHorizontal", "trVertical"}, &T::GetOrientation, &T::SetOrientation);
-  p.Integer("Position", &T::GetPosition, &T::SetPosition);
-  p.String("UpPicture", &T::GetUpPicture, &T::SetUpPicture);
-  p.String("UpMouseOverPicture", &T::GetUpMouseOverPicture, &T::SetUpMouseOverPicture);
-  p.String("UpMouseDownPicture", &T::GetUpMouseDownPicture, &T::SetUpMouseDownPicture);
-  p.String("DownPicture", &T::GetDownPicture, &T::SetDownPicture);
-  p.String("DownMouseOverPicture", &T::GetDownMouseOverPicture, &T::SetDownMouseOverPicture);
-  p.String("DownMouseDownPicture", &T::GetDownMouseDownPicture, &T::SetDownMouseDownPicture);
-  p.String("ButtonsSound", &T::GetButtonsSound, &T::SetButtonsSound);
-  p.String("OnChange", &T::OnChange);
+  PublishTrack(p);
+  PublishUpPictures(p);
+  PublishDownPictures(p);
+  PublishEvents(p);
 }
 
 void TKavSlider::Unlink() {
@@ -343,9 +336,8 @@ void TKavSlider::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 
 void TKavSlider::Draw(const TKavDrawTarget& target) {
   TKavInterfaceObject::Draw(target);
-  const std::string& thumb = Hovered && !MouseOverBarPicture.empty() ? MouseOverBarPicture : BarPicture;
   int tw = 0, th = 0;
-  MeasurePicture(thumb, tw, th);
+  const std::string& thumb = ThumbPicture(Hovered, tw, th);
   const int offset = ThumbOffset();
   if (Vertical())
     DrawPicture(thumb, DrawX(target) + BarShiftLeft + (width_ - tw) / 2, DrawY(target) + PictureY + offset,

@@ -23,7 +23,8 @@ class TKavTree;
 
 enum class TTrackBarOrientation : std::uint8_t { trHorizontal, trVertical };
 
-// What both sliders share. Each slider publishes the list in its own order.
+// What both sliders share. Each slider publishes the list in its own order, from the
+// groups below.
 class TKavSliderCommon : public TKavInterfaceObject {
   KAV_OBJECT(TKavSliderCommon, TKavInterfaceObject)
  public:
@@ -79,6 +80,38 @@ class TKavSliderCommon : public TKavInterfaceObject {
   void GetPictureNames(std::vector<std::string>& names) const override;
 
  protected:
+  // The published groups both sliders list: BarShiftLeft to Position; the up button's
+  // pictures; the down button's; ButtonsSound and OnChange.
+  template <class T>
+  static void PublishTrack(TKavPublisher<T>& p) {
+    p.Integer("BarShiftLeft", &T::BarShiftLeft);
+    p.Integer("BarShiftTop", &T::BarShiftTop);
+    p.String("MouseOverBarPicture", &T::MouseOverBarPicture);
+    p.Integer("Max", &T::GetMax, &T::SetMax);
+    p.Integer("Min", &T::GetMin, &T::SetMin);
+    p.Integer("Step", &T::Step);
+    p.Integer("BigStep", &T::BigStep);
+    p.Enumeration("Orientation", {"trHorizontal", "trVertical"}, &T::GetOrientation, &T::SetOrientation);
+    p.Integer("Position", &T::GetPosition, &T::SetPosition);
+  }
+  template <class T>
+  static void PublishUpPictures(TKavPublisher<T>& p) {
+    p.String("UpPicture", &T::GetUpPicture, &T::SetUpPicture);
+    p.String("UpMouseOverPicture", &T::GetUpMouseOverPicture, &T::SetUpMouseOverPicture);
+    p.String("UpMouseDownPicture", &T::GetUpMouseDownPicture, &T::SetUpMouseDownPicture);
+  }
+  template <class T>
+  static void PublishDownPictures(TKavPublisher<T>& p) {
+    p.String("DownPicture", &T::GetDownPicture, &T::SetDownPicture);
+    p.String("DownMouseOverPicture", &T::GetDownMouseOverPicture, &T::SetDownMouseOverPicture);
+    p.String("DownMouseDownPicture", &T::GetDownMouseDownPicture, &T::SetDownMouseDownPicture);
+  }
+  template <class T>
+  static void PublishEvents(TKavPublisher<T>& p) {
+    p.String("ButtonsSound", &T::GetButtonsSound, &T::SetButtonsSound);
+    p.String("OnChange", &T::OnChange);
+  }
+
   // Places the buttons (and the thumb) for the current pictures and size.
   virtual void LayoutButtons() = 0;
   // The button's picture size (0 when it has none).
@@ -88,6 +121,9 @@ class TKavSliderCommon : public TKavInterfaceObject {
   void PressButtons(TMouseButton button, TShiftState shift, int x, int y);
   void MoveOverButtons(TShiftState shift, int x, int y);
   void ReleaseButtons(TMouseButton button, TShiftState shift, int x, int y);
+  // The thumb's picture (MouseOverBarPicture while `hot`, when there is one) and its
+  // size (0 when it has none).
+  const std::string& ThumbPicture(bool hot, int& width, int& height) const;
   // The position kept within Min .. Max (Min when Max is below it).
   std::int32_t ClampPosition(long long v) const;
   void QueueChange();

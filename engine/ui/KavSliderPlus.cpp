@@ -15,27 +15,14 @@ void TKavSliderPlus::Publish(TKavPublisher<TKavSliderPlus>& p) {
   p.String("LinkedObjectName", &T::GetLinkedObjectName, &T::SetLinkedObjectName);
   p.String("BarPicture", &T::BarPicture);
   p.Integer("BarMinHeight", &T::BarMinHeight);
-  p.Integer("BarShiftLeft", &T::BarShiftLeft);
-  p.Integer("BarShiftTop", &T::BarShiftTop);
-  p.String("MouseOverBarPicture", &T::MouseOverBarPicture);
-  p.Integer("Max", &T::GetMax, &T::SetMax);
-  p.Integer("Min", &T::GetMin, &T::SetMin);
-  p.Integer("Step", &T::Step);
-  p.Integer("BigStep", &T::BigStep);
-  p.Enumeration("Orientation", {"trHorizontal", "trVertical"}, &T::GetOrientation, &T::SetOrientation);
-  p.Integer("Position", &T::GetPosition, &T::SetPosition);
-  p.String("UpPicture", &T::GetUpPicture, &T::SetUpPicture);
-  p.String("UpMouseOverPicture", &T::GetUpMouseOverPicture, &T::SetUpMouseOverPicture);
-  p.String("UpMouseDownPicture", &T::GetUpMouseDownPicture, &T::SetUpMouseDownPicture);
+  PublishTrack(p);
+  PublishUpPictures(p);
   p.Integer("UpShiftLeft", &T::GetUpShiftLeft, &T::SetUpShiftLeft);
   p.Integer("UpShiftTop", &T::GetUpShiftTop, &T::SetUpShiftTop);
-  p.String("DownPicture", &T::GetDownPicture, &T::SetDownPicture);
-  p.String("DownMouseOverPicture", &T::GetDownMouseOverPicture, &T::SetDownMouseOverPicture);
-  p.String("DownMouseDownPicture", &T::GetDownMouseDownPicture, &T::SetDownMouseDownPicture);
+  PublishDownPictures(p);
   p.Integer("DownShiftLeft", &T::GetDownShiftLeft, &T::SetDownShiftLeft);
   p.Integer("DownShiftTop", &T::GetDownShiftTop, &T::SetDownShiftTop);
-  p.String("ButtonsSound", &T::GetButtonsSound, &T::SetButtonsSound);
-  p.String("OnChange", &T::OnChange);
+  PublishEvents(p);
 }
 
 void TKavSliderPlus::SetUpShiftLeft(std::int32_t v) {
@@ -255,9 +242,8 @@ void TKavSliderPlus::Draw(const TKavDrawTarget& target) {
   if (!picture_.empty())
     g->DrawCorners(picture_, DrawX(target), DrawY(target), width_, height_, target.Surface, pictureAlpha_, 0, 0);
   DrawButtons(target);
-  const std::string& thumb = (Hovered || Dragging) && !MouseOverBarPicture.empty() ? MouseOverBarPicture : BarPicture;
   int tw = 0, th = 0;
-  MeasurePicture(thumb, tw, th);
+  const std::string& thumb = ThumbPicture(Hovered || Dragging, tw, th);
   if (!thumb.empty())
     g->DrawCorners(thumb, DrawX(target) + BarShiftLeft, DrawY(target) + ThumbTop, tw, ThumbLength, target.Surface,
                    pictureAlpha_, 0, 0);
