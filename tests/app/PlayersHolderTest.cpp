@@ -14,6 +14,7 @@
 
 #include "app/OptionsHolder.h"
 #include "engine/core/KavLogEngine.h"
+#include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -128,13 +129,7 @@ class PlayersHolderTest : public ::testing::Test {
 
   std::vector<std::string> Lines(char kind) {
     log_->Close();
-    std::ifstream in(root_ / "log.txt", std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.size() > 2 && line[0] == kind) lines.push_back(line.substr(2));
-    }
-    return lines;
+    return kav::test::LogLinesOfKind((root_ / "log.txt").string(), kind);
   }
   void ForgetLog() {
     log_->Close();

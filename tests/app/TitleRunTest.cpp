@@ -12,26 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <regex>
-#include <sstream>
 #include <string>
 
 #include "engine/render/PngWriter.h"
+#include "tests/app/ProgramRunSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The text of <Key>value</Key> inside the state (or document) text given.
 std::string Value(const std::string& text, const std::string& key) {
@@ -49,41 +39,25 @@ std::string PlayerState(const std::string& players, const std::string& name) {
   return players.substr(a, players.find("</State>", a) - a);
 }
 
-class TitleRun : public ::testing::Test {
+class TitleRun : public ProgramRunTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("tavorin-title-" + std::to_string(std::random_device{}()));
-    fs::create_directories(folder_ / "data");
-    fs::create_directories(folder_ / "runtime");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!HasFailure()) fs::remove_all(folder_, ec);
-  }
-  fs::path User() const { return folder_ / "data" / "Quillory" / "Tavorin"; }
-  std::string Shot(const std::string& name) const { return (folder_ / name).string(); }
+  std::string Shot(const std::string& name) const { return Path(name); }
 
-  // Runs the program on `script` with a fresh or the previous user folder; the log.
+  // Runs the program on `script` with the user folder the test has so far; the log.
   std::string Play(const std::string& script) {
-    std::ofstream(folder_ / "input.txt") << script;
-    const std::string command = "XDG_DATA_HOME='" + (folder_ / "data").string() + "' XDG_RUNTIME_DIR='" +
-                                (folder_ / "runtime").string() +
-                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TAVORIN_SEED=1 TAVORIN_NO_MESSAGE_BOX=1 "
-                                "TAVORIN_FAST_START=1 LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TAVORIN_EXIT_AFTER_MS=120000 "
-                                "TAVORIN_INPUT='" + (folder_ / "input.txt").string() + "' '" + TAVORIN_EXE + "' > '" +
-                                (folder_ / "out.txt").string() + "' 2>&1";
-    exitCode_ = std::system(command.c_str());
-    return ReadAll(User() / "Tavorin.log");
+    std::ofstream(Path("input.txt")) << script;
+    exitCode_ = Run("SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= "
+                    "TAVORIN_EXIT_AFTER_MS=120000 TAVORIN_INPUT='" + Path("input.txt") + "'");
+    return Log();
   }
   // A clean run: exit 0, the log's footer with no error, every expectation met.
   void ExpectClean(const std::string& log) {
-    EXPECT_EQ(exitCode_, 0) << ReadAll(folder_ / "out.txt");
+    EXPECT_EQ(exitCode_, 0) << Output();
     EXPECT_NE(log.find("[ Errors : 0 ,"), std::string::npos) << log;
     EXPECT_EQ(log.find("TAVORIN_EXIT_AFTER_MS has passed"), std::string::npos) << "the script did not finish the run";
     EXPECT_EQ(log.find(", not W"), std::string::npos) << "a window was not where the script expected it\n" << log;
   }
 
-  fs::path folder_;
   int exitCode_ = -1;
 };
 
@@ -101,11 +75,11 @@ constexpr const char* kFirstName =
 TEST_F(TitleRun, AFirstStartAsksForANameAndCreatesThePlayer) {
   const std::string log = Play(std::string(kFirstName) + "3300 snapshot " + Shot("title.png") + "\n3400 quit\n");
   ExpectClean(log);
-  const std::string players = ReadAll(User() / "Players.dat");
+  const std::string players = UserFile("Players.dat");
   const std::string anna = PlayerState(players, "Anna");
   ASSERT_FALSE(anna.empty()) << players;
   EXPECT_EQ(Value(anna, "Player_id"), "1");
-  EXPECT_EQ(Value(ReadAll(User() / "options.cfg"), "Player_id"), "2") << "the next free id";
+  EXPECT_EQ(Value(UserFile("options.cfg"), "Player_id"), "2") << "the next free id";
   // The second start goes straight to the title with Anna: no prompt.
   const std::string again = Play("2600 expect WTitle\n2700 quit\n");
   ExpectClean(again);
@@ -153,12 +127,12 @@ TEST_F(TitleRun, ThePlayerListCreatesRenamesRefusesADuplicateAndDeletes) {
                                "8300 snapshot " + Shot("title-dora.png") + "\n"
                                "8400 quit\n");
   ExpectClean(log);
-  const std::string players = ReadAll(User() / "Players.dat");
+  const std::string players = UserFile("Players.dat");
   EXPECT_TRUE(PlayerState(players, "Anna").empty()) << players;
   EXPECT_TRUE(PlayerState(players, "Bert").empty()) << "renamed";
   EXPECT_TRUE(PlayerState(players, "J\xC3\xBCrgen").empty()) << "deleted";
   EXPECT_EQ(Value(PlayerState(players, "Dora"), "Player_id"), "3") << players;
-  EXPECT_EQ(Value(ReadAll(User() / "options.cfg"), "Player_id"), "4");
+  EXPECT_EQ(Value(UserFile("options.cfg"), "Player_id"), "4");
   EXPECT_NE(players.find("CurrentState=\"0\""), std::string::npos) << "Dora is current";
 }
 
@@ -175,7 +149,7 @@ std::string Crop(const std::string& path, int left, int top, int width, int heig
 
 TEST_F(TitleRun, TheOptionsChangeBothVolumesAndSwitchTheLanguageAndBack) {
   Play(std::string(kFirstName) + "3300 quit\n");
-  const std::string optionsBefore = ReadAll(User() / "options.cfg");
+  const std::string optionsBefore = UserFile("options.cfg");
   // The mouse rests outside the window for every snapshot, so no button is lit.
   const std::string log = Play(
       "1500 click 665 418\n"
@@ -202,7 +176,7 @@ TEST_F(TitleRun, TheOptionsChangeBothVolumesAndSwitchTheLanguageAndBack) {
       "4500 expect WTitle\n"
       "4600 quit\n");
   ExpectClean(log);
-  const std::string options = ReadAll(User() / "options.cfg");
+  const std::string options = UserFile("options.cfg");
   EXPECT_NE(Value(options, "MusicVolume"), Value(optionsBefore, "MusicVolume")) << options;
   EXPECT_NE(Value(options, "SoundVolume"), Value(optionsBefore, "SoundVolume")) << options;
   // The window's title and its two buttons: German differs, English comes back exactly.
@@ -211,7 +185,7 @@ TEST_F(TitleRun, TheOptionsChangeBothVolumesAndSwitchTheLanguageAndBack) {
     EXPECT_NE(Crop(Shot("options-deu.png"), left, top, width, height), english) << "y " << top;
     EXPECT_EQ(Crop(Shot("options-enu-again.png"), left, top, width, height), english) << "y " << top;
   }
-  EXPECT_NE(ReadAll(User() / "settings.ini").find("LangStr=enu"), std::string::npos) << "the last choice is kept";
+  EXPECT_NE(UserFile("settings.ini").find("LangStr=enu"), std::string::npos) << "the last choice is kept";
 }
 
 TEST_F(TitleRun, QuitAsksAndClosesTheProgramWithTheLogFooter) {
@@ -245,11 +219,11 @@ TEST_F(TitleRun, TheFullScreenBoxChangesTheWindowModeOnOkAndTheNextStartKeepsIt)
   std::string log = Play(toggle);
   ExpectClean(log);
   EXPECT_NE(log.find("TKavGameEngine.ChangeWindowMode - Done"), std::string::npos) << log;
-  EXPECT_EQ(Value(ReadAll(User() / "options.cfg"), "FullScreenMode"), "1");
+  EXPECT_EQ(Value(UserFile("options.cfg"), "FullScreenMode"), "1");
   log = Play(toggle);
   ExpectClean(log);
   EXPECT_NE(log.find("TKavGameEngine.ChangeWindowMode - Done"), std::string::npos) << log;
-  EXPECT_EQ(Value(ReadAll(User() / "options.cfg"), "FullScreenMode"), "0");
+  EXPECT_EQ(Value(UserFile("options.cfg"), "FullScreenMode"), "0");
 }
 
 }  // namespace

@@ -23,6 +23,18 @@ inline std::string ReadAll(const std::string& path) {
   return ss.str();
 }
 
+// The lines of a log file written with the given kind mark (its first character, as
+// the log writes errors, warnings and hints), without the mark.
+inline std::vector<std::string> LogLinesOfKind(const std::string& path, char kind) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 2 && line[0] == kind) lines.push_back(line.substr(2));
+  }
+  return lines;
+}
+
 // A fresh, empty folder for the life of the object; removed with all it holds.
 class TempFolder {
  public:
