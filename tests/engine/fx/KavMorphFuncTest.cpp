@@ -11,6 +11,7 @@
 
 #include "engine/core/KavParser.h"
 #include "engine/fx/KavFxErrors.h"
+#include "tests/engine/fx/FxTestSupport.h"
 
 using namespace kav;
 
@@ -18,20 +19,8 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-void ExpectVector(TKavVector v, float x, float y, float z = 0.0f, float tolerance = 1e-3f) {
-  EXPECT_NEAR(v.x, x, tolerance);
-  EXPECT_NEAR(v.y, y, tolerance);
-  EXPECT_NEAR(v.z, z, tolerance);
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const TKavFxError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using test::ErrorOf;
+using test::ExpectVector;
 
 std::unique_ptr<TKavPiecewiseFunc> Path(const std::string& script, int dim = 2) {
   auto f = std::make_unique<TKavPiecewiseFunc>();

@@ -13,6 +13,7 @@
 #include "engine/core/KavParser.h"
 #include "engine/core/KavRandom.h"
 #include "engine/fx/KavFxErrors.h"
+#include "tests/engine/fx/FxTestSupport.h"
 
 using namespace kav;
 
@@ -20,20 +21,8 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-void ExpectVector(TKavVector v, float x, float y, float z = 0.0f, float tolerance = 1e-3f) {
-  EXPECT_NEAR(v.x, x, tolerance);
-  EXPECT_NEAR(v.y, y, tolerance);
-  EXPECT_NEAR(v.z, z, tolerance);
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const TKavFxError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using test::ErrorOf;
+using test::ExpectVector;
 
 // Libraries of one test, filled from XML text.
 class Libraries {

@@ -11,24 +11,14 @@
 #include <vector>
 
 #include "engine/core/KavRandom.h"
+#include "tests/engine/fx/FxTestSupport.h"
 
 using namespace kav;
 
 namespace {
 
-void ExpectVector(TKavVector v, float x, float y, float tolerance = 1e-3f) {
-  EXPECT_NEAR(v.x, x, tolerance);
-  EXPECT_NEAR(v.y, y, tolerance);
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const TKavFxError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using test::ErrorOf;
+using test::ExpectXY;
 
 // A particle "Dot" resting at (0,0) (its Position morph "Still") and the systems
 // given, inside an effect with the given attributes.
@@ -99,7 +89,7 @@ TEST(ParticleEffect, LoadsAFileAndRunsIt) {
   for (int i = 0; i < 4; ++i) {
     const TKavParticle& p = *s.GetParticle(i);
     EXPECT_EQ(p.GetName(), "Star" + std::to_string(i));
-    ExpectVector(p.Position(), xs0[i], 50);
+    ExpectXY(p.Position(), xs0[i], 50);
     EXPECT_FLOAT_EQ(p.Alpha(), 1.0f);
     EXPECT_EQ(p.Frame(), 2);
     EXPECT_TRUE(p.HasRotation());
@@ -107,13 +97,13 @@ TEST(ParticleEffect, LoadsAFileAndRunsIt) {
     EXPECT_TRUE(p.HasDoNotSmoothTransform());
     EXPECT_FALSE(p.HasFramePerLine());
     EXPECT_FALSE(p.HasSizeMorph());
-    ExpectVector(p.Size(), 1, 1);
-    ExpectVector(p.Color(), 255, 255);
+    ExpectXY(p.Size(), 1, 1);
+    ExpectXY(p.Color(), 255, 255);
     EXPECT_EQ(p.ColorValue(), 0.0f);
   }
   e.Update(1000);
   const float xs1[] = {200, 250, 300, 150};  // the last one has looped
-  for (int i = 0; i < 4; ++i) ExpectVector(s.GetParticle(i)->Position(), xs1[i], 50);
+  for (int i = 0; i < 4; ++i) ExpectXY(s.GetParticle(i)->Position(), xs1[i], 50);
   EXPECT_FLOAT_EQ(s.GetParticle(0)->Alpha(), 0.0f);
   EXPECT_FALSE(e.Finished);
   e.Update(1001);  // older than MaxLifetime: all gone, and MinParticles 0 finishes
@@ -350,7 +340,7 @@ TEST(ParticleSystem, RemovalKeepsTheOrderOfTheOthers) {
 TEST(ParticleSystem, LeavingTheLiveBoxKillsUnlessAtMinParticles) {
   const std::string walker = R"(<Parameter Name="Position" Dim="2" Morph="Walker"><LiveValue>(-1,-1)-(50,1)</LiveValue></Parameter>)";
   auto e = Load(DotEffect(System("<Position>(500,500)</Position><InitParticles>2</InitParticles>"), "Name=\"E\"", walker));
-  ExpectVector(e->GetSystem(0)->GetParticle(0)->Position(), 500, 500);  // the box is in system coordinates
+  ExpectXY(e->GetSystem(0)->GetParticle(0)->Position(), 500, 500);  // the box is in system coordinates
   e->Update(500);
   EXPECT_EQ(e->ParticleCount(), 2);
   e->Update(501);
@@ -374,11 +364,11 @@ TEST(ParticleSystem, InitialParticlesSpreadAlongThePath) {
   EXPECT_EQ(s.InitInterval, 250);
   ASSERT_EQ(s.ParticleCount(), 4);
   for (int i = 0; i < 4; ++i) {
-    ExpectVector(s.GetParticle(i)->Position(), 25.0f * static_cast<float>(i), 0);
+    ExpectXY(s.GetParticle(i)->Position(), 25.0f * static_cast<float>(i), 0);
     EXPECT_EQ(s.GetParticle(i)->StaggerOffset, 250 * i);
   }
   auto seconds = Load(DotEffect(System("<InitParticles>2</InitParticles><InitInterval>0.1</InitInterval>"), "Name=\"E\"", walker));
-  ExpectVector(seconds->GetSystem(0)->GetParticle(1)->Position(), 10, 0);
+  ExpectXY(seconds->GetSystem(0)->GetParticle(1)->Position(), 10, 0);
 }
 
 TEST(ParticleSystem, InitIntervalOverZeroLeavesTheIntervalAlone) {
@@ -388,7 +378,7 @@ TEST(ParticleSystem, InitIntervalOverZeroLeavesTheIntervalAlone) {
   EXPECT_TRUE(s.InitIntervalByPath);
   EXPECT_EQ(s.InitInterval, 0);
   ASSERT_EQ(s.ParticleCount(), 3);
-  for (int i = 0; i < 3; ++i) ExpectVector(s.GetParticle(i)->Position(), 0, 0);
+  for (int i = 0; i < 3; ++i) ExpectXY(s.GetParticle(i)->Position(), 0, 0);
 }
 
 TEST(ParticleSystem, ResetAgainAddsToTheLivingParticles) {
@@ -518,7 +508,7 @@ TEST(ParticleTemplate, InitMorphsSetStartTimesAndFunctionParameters) {
   // The library's path is untouched: the particles changed their own copies.
   const auto* walk = dynamic_cast<const TKavPiecewiseFunc*>(e->GetFunc(e->IndexOfFunc("Walk")));
   ASSERT_NE(walk, nullptr);
-  ExpectVector(walk->GetValue(1000), 100, 0);
+  ExpectXY(walk->GetValue(1000), 100, 0);
 }
 
 TEST(ParticleTemplate, InitMorphOfAnotherMorphWorksOnItsOwnCopy) {
@@ -539,7 +529,7 @@ TEST(ParticleTemplate, InitMorphOfAnotherMorphWorksOnItsOwnCopy) {
   EXPECT_EQ(type.InitMorphs[1].Properties[0].SourceIndex, 0);
   EXPECT_TRUE(e->GetMorph(e->IndexOfMorph("Offset"))->HasPosition == false);  // the library morph is untouched
   e->Update(500);
-  ExpectVector(e->GetSystem(0)->GetParticle(0)->Position(), 57, 8);
+  ExpectXY(e->GetSystem(0)->GetParticle(0)->Position(), 57, 8);
 }
 
 TEST(ParticleTemplate, OrderInitMorphsPutsCopiesByDependencyThenTheTree) {
@@ -593,9 +583,9 @@ TEST(ParticleEffect, AssignMakesACopyThatSharesNothing) {
   path->ClearPath();
   path->ApplyScript("Set Linear; Path (0,0) \"1\" (0,100); Ending Loop;");
   copy.Update(1000);
-  ExpectVector(copy.GetSystem(0)->GetParticle(0)->Position(), 100, 100);
+  ExpectXY(copy.GetSystem(0)->GetParticle(0)->Position(), 100, 100);
   auto* original = dynamic_cast<TKavPiecewiseFunc*>(master.GetFunc(master.IndexOfFunc("Orbit")));
-  ExpectVector(original->GetValue(1000), 100, 0);
+  ExpectXY(original->GetValue(1000), 100, 0);
 
   // A copy of a running instance carries its particles and their times.
   TKavParticleEffect second;
