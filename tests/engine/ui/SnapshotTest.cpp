@@ -101,11 +101,8 @@ TEST(Snapshot, WindowWithEveryBasicWidget) {
   EXPECT_EQ(log.Warnings(), 0) << log.Text();
 
   const TKavSurface* frame = surfaces.GetSurface("MemorySurface");
-  const std::string path = (std::filesystem::temp_directory_path() / "tavorin_ui_snapshot.png").string();
-  std::string error;
-  ASSERT_TRUE(WritePng(path, frame->Width, frame->Height, frame->Pixels.data(), nullptr, &error)) << error;
-  std::cout << "Interface snapshot: " << path << "\n";
-  EXPECT_EQ(Fnv1a(frame->Pixels), 8017156091171964131ull) << "hash of the frame changed; look at " << path;
+  ASSERT_NE(frame, nullptr);
+  ExpectFrame(*frame, "tavorin_ui_snapshot.png", 8017156091171964131ull);
 }
 
 }  // namespace

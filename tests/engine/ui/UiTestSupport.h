@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +17,8 @@
 #include "engine/core/KavUnicode.h"
 #include "engine/render/KavFont.h"
 #include "engine/render/KavFontEngine.h"
+#include "engine/render/KavSurfaceEngine.h"
+#include "engine/render/PngWriter.h"
 #include "engine/ui/KavInterfaceEngine.h"
 #include "tests/support/TestSupport.h"
 
@@ -155,5 +159,15 @@ inline std::string Obj(const std::string& cls, const std::string& name, const st
 inline std::string DataPath(const std::string& name) { return std::string(TAVORIN_TEST_DATA_DIR) + "/" + name; }
 
 inline std::string Interface(const std::string& body) { return "<KavInterface Version=\"7\">" + body + "</KavInterface>"; }
+
+// A drawn frame against the hash it is expected to have. The frame is written to a
+// PNG in the temporary folder either way, so that a changed picture can be looked at.
+inline void ExpectFrame(const TKavSurface& frame, const std::string& fileName, std::uint64_t hash) {
+  const std::string path = (std::filesystem::temp_directory_path() / fileName).string();
+  std::string error;
+  ASSERT_TRUE(WritePng(path, frame.Width, frame.Height, frame.Pixels.data(), nullptr, &error)) << error;
+  std::cout << "Snapshot: " << path << "\n";
+  EXPECT_EQ(Fnv1a(frame.Pixels), hash) << "hash of the frame changed; look at " << path;
+}
 
 }  // namespace kav::test

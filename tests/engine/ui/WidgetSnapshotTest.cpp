@@ -132,11 +132,8 @@ TEST(WidgetSnapshot, EditGridSliderAndProgressBar) {
   EXPECT_EQ(log.Warnings(), 0) << log.Text();
 
   const TKavSurface* frame = surfaces.GetSurface("MemorySurface");
-  const std::string path = (std::filesystem::temp_directory_path() / "tavorin_widget_snapshot.png").string();
-  std::string error;
-  ASSERT_TRUE(WritePng(path, frame->Width, frame->Height, frame->Pixels.data(), nullptr, &error)) << error;
-  std::cout << "Widget snapshot: " << path << "\n";
-  EXPECT_EQ(Fnv1a(frame->Pixels), 13781549068142495781ull) << "hash of the frame changed; look at " << path;
+  ASSERT_NE(frame, nullptr);
+  ExpectFrame(*frame, "tavorin_widget_snapshot.png", 13781549068142495781ull);
 }
 
 // A player types a name in Cyrillic into an edit box drawn with the game's own font:
