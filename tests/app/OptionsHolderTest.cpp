@@ -78,22 +78,11 @@ class OptionsHolderTest : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_ / "user");
     fs::create_directories(root_ / "game");
-    old_ = kav::LogEngine().MainLog;
-    log_ = kav::LogEngine().AddLogFile((root_ / "log.txt").string());
-    log_->HeaderTemplate.clear();
-    log_->FooterTemplate.clear();
-    log_->LinePrefix = "%MessageType; ";
-    log_->ErrorText = "E";
-    log_->WarningText = "W";
-    log_->HintText = "H";
-    kav::LogEngine().MainLog = log_;
+    log_ = std::make_unique<kav::test::MarkedLog>((root_ / "log.txt").string());
     options.PrefDir = User();
   }
   void TearDown() override {
-    kav::LogEngine().MainLog = old_;
-    auto& files = kav::LogEngine().LogFiles;
-    files.erase(std::remove_if(files.begin(), files.end(), [this](const auto& f) { return f.get() == log_; }),
-                files.end());
+    log_.reset();
     fs::remove_all(root_);
   }
 
@@ -102,14 +91,8 @@ class OptionsHolderTest : public ::testing::Test {
   fs::path File() const { return root_ / "user" / "options.cfg"; }
   void WriteTemplate(const std::string& text) { WriteAll(root_ / "game" / "Data" / "Scripts" / "OptionsTemplate.xml", text); }
 
-  std::vector<std::string> Lines(char kind) {
-    log_->Close();
-    return kav::test::LogLinesOfKind((root_ / "log.txt").string(), kind);
-  }
-  void ForgetLog() {
-    log_->Close();
-    WriteAll(root_ / "log.txt", "");
-  }
+  std::vector<std::string> Lines(char kind) { return log_->Lines(kind); }
+  void ForgetLog() { log_->Forget(); }
   // The value of a key in the options file on disk.
   int FileValue(const std::string& key) {
     kav::TKavPropertyHolder h;
@@ -119,8 +102,7 @@ class OptionsHolderTest : public ::testing::Test {
   }
 
   fs::path root_;
-  kav::TLogFile* old_ = nullptr;
-  kav::TLogFile* log_ = nullptr;
+  std::unique_ptr<kav::test::MarkedLog> log_;
   TOptionsHolder options;
 };
 

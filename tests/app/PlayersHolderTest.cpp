@@ -78,21 +78,10 @@ class PlayersHolderTest : public ::testing::Test {
     fs::create_directories(root_ / "user");
     WriteAll(root_ / "game" / "Data" / "Scripts" / "OptionsTemplate.xml", kOptionsTemplate);
     WriteAll(root_ / "game" / "Data" / "Scripts" / "PlayersTemplate.xml", kPlayersTemplate);
-    old_ = kav::LogEngine().MainLog;
-    log_ = kav::LogEngine().AddLogFile((root_ / "log.txt").string());
-    log_->HeaderTemplate.clear();
-    log_->FooterTemplate.clear();
-    log_->LinePrefix = "%MessageType; ";
-    log_->ErrorText = "E";
-    log_->WarningText = "W";
-    log_->HintText = "H";
-    kav::LogEngine().MainLog = log_;
+    log_ = std::make_unique<kav::test::MarkedLog>((root_ / "log.txt").string());
   }
   void TearDown() override {
-    kav::LogEngine().MainLog = old_;
-    auto& files = kav::LogEngine().LogFiles;
-    files.erase(std::remove_if(files.begin(), files.end(), [this](const auto& f) { return f.get() == log_; }),
-                files.end());
+    log_.reset();
     fs::remove_all(root_);
   }
 
@@ -127,18 +116,11 @@ class PlayersHolderTest : public ::testing::Test {
     ASSERT_EQ(players.CreatePlayer(name, fromList, options, game), TNameResult::Done) << name;
   }
 
-  std::vector<std::string> Lines(char kind) {
-    log_->Close();
-    return kav::test::LogLinesOfKind((root_ / "log.txt").string(), kind);
-  }
-  void ForgetLog() {
-    log_->Close();
-    WriteAll(root_ / "log.txt", "");
-  }
+  std::vector<std::string> Lines(char kind) { return log_->Lines(kind); }
+  void ForgetLog() { log_->Forget(); }
 
   fs::path root_;
-  kav::TLogFile* old_ = nullptr;
-  kav::TLogFile* log_ = nullptr;
+  std::unique_ptr<kav::test::MarkedLog> log_;
   TOptionsHolder options;
   TPlayersHolder players;
   TGame game;

@@ -104,6 +104,46 @@ class CapturedLog {
   TLogFile* saved_ = nullptr;
 };
 
+// The global log's main file pointed at `path` for the life of the object, written one
+// message a line with its kind first: "E text", "W text" or "H text".
+class MarkedLog {
+ public:
+  explicit MarkedLog(const std::string& path) : path_(path) {
+    saved_ = LogEngine().MainLog;
+    log_ = LogEngine().AddLogFile(path);
+    log_->HeaderTemplate.clear();
+    log_->FooterTemplate.clear();
+    log_->LinePrefix = "%MessageType; ";
+    log_->ErrorText = "E";
+    log_->WarningText = "W";
+    log_->HintText = "H";
+    LogEngine().MainLog = log_;
+  }
+  ~MarkedLog() {
+    auto& engine = LogEngine();
+    engine.MainLog = saved_;
+    std::erase_if(engine.LogFiles, [this](const auto& f) { return f.get() == log_; });
+  }
+  MarkedLog(const MarkedLog&) = delete;
+  MarkedLog& operator=(const MarkedLog&) = delete;
+
+  // The messages of one kind ('E', 'W' or 'H') written so far.
+  std::vector<std::string> Lines(char kind) {
+    log_->Close();
+    return LogLinesOfKind(path_, kind);
+  }
+  // Forgets what was written so far.
+  void Forget() {
+    log_->Close();
+    std::ofstream(path_, std::ios::binary | std::ios::trunc);
+  }
+
+ private:
+  std::string path_;
+  TLogFile* log_ = nullptr;
+  TLogFile* saved_ = nullptr;
+};
+
 // A resource archive: 8-byte header, 48-byte directory entries, then the data.
 inline std::string ArchiveBytes(const std::vector<std::pair<std::string, std::string>>& files) {
   auto put16 = [](std::string& s, std::uint32_t v) {
