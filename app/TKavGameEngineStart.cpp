@@ -172,7 +172,8 @@ void TKavGameEngine::ShowMrak() {
 // The rest of RunGame once the presentation is up: the loading screen's pictures, the
 // splash list, then the splashes or straight on to the loading.
 void TKavGameEngine::StartLoading() {
-  Surfaces->DeleteSurface("BackGroundProc");
+  // The loading picture was decoded while the resources were created; our surfaces
+  // are never lost, so it is only loaded here when that failed.
   LoadSurfFromFileOrFileFolder("LoadingScreen.jpg", "BackGroundProc");
   for (const char* picture : {"ProgressLine.png", "LoadingLine.jpg", "LoadingBar.png"})
     LoadSurfFromFileOrFileFolder(picture);
