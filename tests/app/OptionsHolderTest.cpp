@@ -21,17 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
-}
+using kav::test::ReadAll;
+using kav::test::WriteAll;
 
 std::string OptionsTemplate(int version, const std::string& extra = "") {
   return "<OptionsTemplate>\r\n"

@@ -23,17 +23,8 @@ namespace {
 using Names = std::vector<std::string>;
 using Ints = std::vector<std::int32_t>;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
-}
+using kav::test::ReadAll;
+using kav::test::WriteAll;
 
 const char kOptionsTemplate[] =
     "<OptionsTemplate>\r\n"

@@ -23,6 +23,12 @@ inline std::string ReadAll(const std::string& path) {
   return ss.str();
 }
 
+// Writes `text` to `path`, making its folders as needed.
+inline void WriteAll(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
 // The lines of a log file written with the given kind mark (its first character, as
 // the log writes errors, warnings and hints), without the mark.
 inline std::vector<std::string> LogLinesOfKind(const std::string& path, char kind) {
