@@ -11,7 +11,7 @@
 #include "app/FrameAdapters.h"
 #include "app/FrameInterfaces.h"
 #include "app/GameParams.h"
-#include "app/HandlerTable.h"
+#include "game/HandlerTable.h"
 #include "app/InputScript.h"
 #include "app/Language.h"
 #include "app/OptionsHolder.h"

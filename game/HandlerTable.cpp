@@ -1,4 +1,4 @@
-#include "app/HandlerTable.h"
+#include "game/HandlerTable.h"
 
 const TFormMethod* TMethodRegistry::Find(const std::string& name) const {
   const auto it = methods_.find(name);

@@ -7,6 +7,8 @@
 
 #include "game/TGameState.h"
 
+struct TGameServices;
+
 class TGame {
  public:
   using Tick = std::int64_t;
@@ -52,6 +54,18 @@ class TGame {
   std::vector<std::int32_t> Upgrades;
   std::vector<std::int32_t> Caps;
   std::vector<std::int32_t> MG;
+
+  // The frame's services (not owned), set once by the main form before anything is
+  // loaded; tests set their own.
+  TGameServices* Services = nullptr;
+
+  // ---- Catalogues: read once at start-up ------------------------------------------
+
+  // ---- end of catalogues
+
+  // ---- Episode and level: read when an episode is entered ---------------------------
+
+  // ---- end of episode and level
 
   void StopTimers(Tick now);
   void ReInitTimers(Tick now);

@@ -1,4 +1,4 @@
-#include "app/HandlerTable.h"
+#include "game/HandlerTable.h"
 
 #include <gtest/gtest.h>
 

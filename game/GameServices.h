@@ -1,0 +1,76 @@
+#pragma once
+// What the gameplay may use of the frame. The main form fills one TGameServices once
+// its engines exist; each gameplay area registers its own widget and state handlers
+// through it, so the frame does not grow with the game.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "game/GameFiles.h"
+#include "game/HandlerTable.h"
+#include "game/TGameState.h"
+
+namespace kav {
+class TKavSurfaceEngine;
+class TKavLogEngine;
+class TKavHandlerTable;
+}  // namespace kav
+
+class TGame;
+
+// The interface engine as the gameplay sees it: windows by name, widget properties.
+class IGameInterface {
+ public:
+  virtual ~IGameInterface() = default;
+  virtual void ShowModal(const std::string& window) = 0;
+  virtual void HideModal(const std::string& window) = 0;
+  virtual std::string TopWindow() const = 0;
+  virtual bool HasObject(const std::string& name) const = 0;
+  // A missing widget ignores writes and reads as empty.
+  virtual void SetProperty(const std::string& widget, const std::string& property, const std::string& value) = 0;
+  virtual std::string GetProperty(const std::string& widget, const std::string& property) const = 0;
+};
+
+// The sound engine: an event played after a delay, the music changed.
+class IGameSound {
+ public:
+  virtual ~IGameSound() = default;
+  virtual void PlayEvent(const std::string& name, int delayMs) = 0;
+  virtual void ChangeMusic(const std::string& name) = 0;
+};
+
+// The current player's profile.
+class IGamePlayerData {
+ public:
+  virtual ~IGamePlayerData() = default;
+  // The current player's values into the game, and back (saved to disk; false when
+  // nothing could be written).
+  virtual void Load(TGame& game) = 0;
+  virtual bool Save(const TGame& game) = 0;
+  // A new game: every value back to its default but those a player keeps for good.
+  virtual void ClearGame() = 0;
+  virtual std::int32_t GetInteger(const std::string& key) const = 0;
+  virtual void SetInteger(const std::string& key, std::int32_t value) = 0;
+};
+
+struct TGameServices {
+  kav::TKavSurfaceEngine* Surfaces = nullptr;
+  IGameInterface* Ui = nullptr;
+  IGameSound* Sound = nullptr;  // absent when the program runs without sound
+  IGamePlayerData* Player = nullptr;
+  TGameFiles* Files = nullptr;
+  kav::TKavLogEngine* Log = nullptr;
+  std::function<std::int64_t()> Now;      // the millisecond tick
+  std::function<int(int n)> Random;       // the gameplay's generator: 0..n-1
+  kav::TKavHandlerTable* UiHandlers = nullptr;  // widget handlers by name
+  TMethodRegistry* Methods = nullptr;           // state handlers by name
+
+  // Registers a widget handler (window scripts call it by name). Its failures are
+  // caught and logged as "TKavGameEngine." + name.
+  void Widget(const std::string& name, std::function<void()> body) const;
+  // Publishes the handler of one kind in one screen state.
+  void State(THandlerKind kind, TGameState state, std::function<void()> body) const;
+};
+
+// Every gameplay area registers its handlers; called once by the main form.
+void RegisterGameplay(TGameServices& services, TGame& game);

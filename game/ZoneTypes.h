@@ -1,0 +1,12 @@
+#pragma once
+// The kinds of zone an agency is made of. The values are stored in files and saved
+// demonstrations; keep them.
+#include <cstdint>
+#include <string_view>
+
+enum tZoneTypes : std::uint8_t {
+  ztNone = 0, ztBegin = 1, ztKabinka = 2, ztFootWears = 3, ztMakeUp = 4, ztFoto = 5, ztOutSide = 6,
+  ztOutSideIn = 7, ztInSideOut = 8, ztKassa = 9, ztPicture = 10, ztLift = 11, ztGlass = 12, ztGlove = 13,
+  ztBiju = 14, ztBags = 15, ztAny = 16, ztNoPlase = 17, ztPreview = 18, ztKamera = 19, ztVedro = 20,
+  ztBurger = 21, ztJen = 22,
+};
