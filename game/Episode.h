@@ -16,11 +16,8 @@
 #include <vector>
 
 #include "engine/core/KavParser.h"
-#include "engine/render/KavInterfaces.h"
+#include "game/ValueParsers.h"
 #include "game/ZoneTypes.h"
-
-// A point of the playing field, or a pair of values written as "x,y".
-using TGamePoint = kav::TKavPoint;
 
 // One zone of the agency. Addressed in code by its position in the episode's zone
 // list, in data by its ID.
@@ -55,7 +52,7 @@ struct TZones {
   bool Busy = false;                // runtime: a customer occupies or reserved it
   bool Hidden = false;              // runtime
   bool Flip = false;
-  kav::TRect Rect;                  // hit rectangle (Right, Bottom exclusive)
+  TGameRect Rect;                   // hit rectangle: PosPicture .. PosPicture + size
   std::int32_t PictureWidth = 0;
   std::int32_t PictureHeight = 0;
   std::int32_t Money = 0;           // price of one service
@@ -121,7 +118,7 @@ struct TEpisodeFilm {
 
 // The effects shown at one film set: not ready, ready, action.
 struct TFilmEffect {
-  kav::TRect Rect;
+  TGameRect Rect;
   std::string EffNoReady;
   TGamePoint EffNoReadyPos;
   std::int32_t EffNoReadyDuration = 0;  // ms
@@ -234,6 +231,8 @@ struct TLevel {
   double PersDelay = 3.0;
 };
 
+// Where the episode files lie in the game folder.
+inline constexpr const char* kEpisodeFolder = "Data/XMLS_Levels/";
 // The wish weights a level uses when "Prop" is not given.
 inline constexpr const char* kDefaultProp = "50 30 20 45 35 20 50 50";
 // The base arrival interval when the game parameters give none (or 0), ms.
