@@ -3,8 +3,10 @@
 // applies every frame, and the level's clock with its pause.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "game/Catalogue.h"
 #include "game/TGameState.h"
 
 struct TGameServices;
@@ -60,7 +62,92 @@ class TGame {
   TGameServices* Services = nullptr;
 
   // ---- Catalogues: read once at start-up ------------------------------------------
+  // (game/CatalogueLoaders.cpp, game/PersonLoader.cpp, game/PersPicture.cpp,
+  // game/UltimatePers.cpp; the records in game/Catalogue.h)
 
+  static constexpr const char* kCatalogueFolder = "Data/XMLS/";  // under the game folder
+
+  std::vector<TPersonType> PersTypes;            // "Pers.xml"; type 0 is the heroine
+  std::vector<TFilm> Films;                      // "Films.xml"
+  std::vector<TRole> Roles;                      // "Roles.xml"
+  std::vector<TIcon> Icons;                      // "Icons.xml"
+  std::vector<std::int32_t> RolelessIcons;       // positions in Icons whose role is unknown
+  std::vector<TCup> Cups;                        // "Cups.xml", one per award
+  std::vector<TZonePrice> ZonesPrices;           // "ZonesPrices.xml"
+  std::vector<TBurgerItem> Burgers;              // "Burgers.xml"
+  std::vector<TPhotoFrame> PhotoFrames;          // "Frames.xml"
+  std::vector<TSkill> Skills;                    // "Skills.xml"
+  std::vector<TEpisodeServices> ZonesInShop;     // "Zones.xml", episode 1 first
+  std::vector<TMapPoint> MapPoints;              // "MapPoints.xml", episode 1 first
+  std::vector<TUltimatePers> UltimatePers;       // "PersUltimate.txt"
+
+  // Every catalogue from kCatalogueFolder, in the order they refer to each other
+  // (roles to films, icons to roles, episodes later to prices), then the pictures.
+  void LoadCatalogues();
+
+  // Each replaces its list by what the file holds; true when the whole file was read.
+  // A strict value that fails ends the file; the entries before it stay.
+  bool LoadPersons(const std::string& fileName, const std::string& folder);
+  bool LoadFilm(const std::string& fileName, const std::string& folder);
+  bool LoadRole(const std::string& fileName, const std::string& folder);
+  bool LoadIcon(const std::string& fileName, const std::string& folder);
+  bool LoadCups(const std::string& fileName, const std::string& folder);
+  bool LoadZonesPrices(const std::string& fileName, const std::string& folder);
+  bool LoadBurgers(const std::string& fileName, const std::string& folder);
+  bool LoadFrames(const std::string& fileName, const std::string& folder);
+  bool LoadSkills(const std::string& fileName, const std::string& folder);
+  bool LoadZonesInShop(const std::string& fileName, const std::string& folder);
+  bool LoadMapPoints(const std::string& fileName, const std::string& folder);
+  // "PersUltimate.txt": one wish plan per line, digits at positions 1, 3 and 5.
+  bool LoadUltimatePers(const std::string& folder = kCatalogueFolder);
+  // The same readers over a text already read (fileName and folder name it in the log).
+  enum class TCatalogue { Persons, Films, Roles, Icons, Cups, ZonesPrices, Burgers, Frames, Skills, ZonesInShop,
+                          MapPoints };
+  bool LoadCatalogueText(TCatalogue which, const std::string& fileName, const std::string& folder,
+                         std::string_view text);
+  bool LoadUltimatePersText(std::string_view text);
+
+  // The pictures of one customer type: walk frames ("_L" made from "_R" when absent),
+  // face, standing picture, its outline, the nine animations.
+  void LoadPersPicture(std::int32_t typePosition);
+  // Loads (or makes) every gameplay picture that is not yet a surface.
+  void ReLoadSurf();
+  // The gameplay's own pictures: the fixed ones and every catalogue picture.
+  std::vector<TGameplayPicture> GameplayPictures() const;
+
+  // Look-ups: a position, or -1.
+  std::int32_t FindPersTypeByName(std::string_view id) const;
+  std::int32_t FindFilmByID(std::int32_t id) const;
+  std::int32_t FindRoleByID(std::int32_t id) const;
+  std::int32_t FindIconByRoleID(std::int32_t roleId) const;
+  std::int32_t FindIconByName(std::string_view name) const;
+  // The Value of the last price row of the zone; 0 (logged) when there is none.
+  std::int32_t FindPriceByZoneID(std::int32_t zoneId) const;
+
+  struct TCatalogueEntry;  // the entry being read (game/CatalogueEntry.h)
+
+ private:
+  using TEntryReader = void (TGame::*)(const kav::TKavXMLTag& entry, const TCatalogueEntry& where);
+  bool ReadCatalogue(TCatalogue which, const std::string& fileName, const std::string& folder,
+                     const std::string_view* text);
+  bool ReadCatalogueEntries(TCatalogue which, const std::string& fileName, const std::string& folder,
+                            std::string_view bytes);
+  TEntryReader StartCatalogue(TCatalogue which);
+  void FinishCatalogue(TCatalogue which);
+  void ReadPerson(const kav::TKavXMLTag& entry, const TCatalogueEntry& where);
+  void ReadFilm(const kav::TKavXMLTag& entry, const TCatalogueEntry& where);
+  void ReadRole(const kav::TKavXMLTag& entry, const TCatalogueEntry& where);
+  void ReadIcon(const kav::TKavXMLTag& entry, const TCatalogueEntry& where);
+  void ReadCup(const kav::TKavXMLTag& entry, const TCatalogueEntry& where);
+  void ReadZonePrice(const kav::TKavXMLTag& entry, const TCatalogueEntry& where);
+  void ReadBurger(const kav::TKavXMLTag& entry, const TCatalogueEntry& where);
+  void ReadPhotoFrame(const kav::TKavXMLTag& entry, const TCatalogueEntry& where);
+  void ReadSkill(const kav::TKavXMLTag& entry, const TCatalogueEntry& where);
+  void ReadEpisodeServices(const kav::TKavXMLTag& entry, const TCatalogueEntry& where);
+  void ReadMapPoint(const kav::TKavXMLTag& entry, const TCatalogueEntry& where);
+  void LoadPersWalk(TPersonType& t, const std::string& base);
+
+ public:
   // ---- end of catalogues
 
   // ---- Episode and level: read when an episode is entered ---------------------------

@@ -204,3 +204,28 @@ std::vector<TGamePoint> AttrPointList(const kav::TKavXMLTag& tag, std::string_vi
   const std::string* v = Attr(tag, name);
   return v ? ParsePointList(*v) : std::vector<TGamePoint>{};
 }
+
+bool IsWholeDocument(const kav::TKavParser& doc) {
+  if (doc.Tags.empty()) return false;
+  std::vector<std::string_view> open;
+  bool rootClosed = false;
+  for (std::string_view line : doc.Lines) {
+    if (line.empty()) continue;
+    const char kind = line[0];
+    const std::string_view body = line.substr(1);
+    if (kind == '4') continue;  // the <?xml ...?> head
+    if (rootClosed && !(kind == '0' && kav::Trim(body).empty())) return false;
+    if (kind == '3') {
+      open.push_back(body.substr(0, body.find_first_of(" \t\r\n/")));
+    } else if (kind == '1') {
+      if (open.empty() || open.back() != kav::Trim(body)) return false;
+      open.pop_back();
+      rootClosed = open.empty();
+    } else if (kind == '2' && open.empty()) {
+      rootClosed = true;
+    } else if (kind == '0' && open.empty() && !kav::Trim(body).empty()) {
+      return false;
+    }
+  }
+  return rootClosed;
+}

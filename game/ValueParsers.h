@@ -15,6 +15,7 @@
 
 namespace kav {
 class TKavXMLTag;
+class TKavParser;
 }
 
 struct TGamePoint {
@@ -77,3 +78,9 @@ TGamePoint AttrPoint(const kav::TKavXMLTag& tag, std::string_view name, TGamePoi
 TGameRect AttrRect(const kav::TKavXMLTag& tag, std::string_view name, TGameRect fallback = {});
 std::vector<std::int32_t> AttrIntList(const kav::TKavXMLTag& tag, std::string_view name);
 std::vector<TGamePoint> AttrPointList(const kav::TKavXMLTag& tag, std::string_view name);
+
+// True when a loaded document is whole: it has an element, every element opened is
+// closed by its own name, and nothing but blanks follows the first top-level element.
+// The parser itself accepts a file cut off in the middle; a loader that must not take
+// half a file for a whole one asks this.
+bool IsWholeDocument(const kav::TKavParser& doc);
