@@ -1,8 +1,21 @@
 #include "game/HandlerTable.h"
 
+#include <algorithm>
+
+#include "engine/core/KavLogEngine.h"
+#include "game/StateTable.h"
+
 const TFormMethod* TMethodRegistry::Find(const std::string& name) const {
   const auto it = methods_.find(name);
   return it == methods_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> TMethodRegistry::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, method] : methods_)
+    if (method) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string THandlerTable::MethodName(THandlerKind kind, TGameState state) {
@@ -20,6 +33,7 @@ void THandlerTable::FillArrayOfAdressMetods(const TMethodRegistry& registry) {
       cells_[static_cast<std::size_t>(k)][static_cast<std::size_t>(s)] = m ? *m : TFormMethod{};
     }
   }
+  for (const std::string& warning : CheckStateHandlerNames(registry)) kav::LogEngine().AddWarning(warning);
 }
 
 bool THandlerTable::Has(THandlerKind kind, TGameState state) const {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "game/TGameState.h"
 
@@ -28,6 +29,8 @@ class TMethodRegistry {
  public:
   void Publish(const std::string& name, TFormMethod method) { methods_[name] = std::move(method); }
   const TFormMethod* Find(const std::string& name) const;
+  // Every name published with a method (withdrawn ones left out), sorted.
+  std::vector<std::string> Names() const;
 
  private:
   std::unordered_map<std::string, TFormMethod> methods_;
@@ -36,6 +39,8 @@ class TMethodRegistry {
 class THandlerTable {
  public:
   // Binds every cell from the registry; cells without a published method stay empty.
+  // Logs one warning for every published state-handler name that fills no cell of the
+  // state table (game/StateTable.h), so that a misspelt name does not go unnoticed.
   void FillArrayOfAdressMetods(const TMethodRegistry& registry);
   // Runs the cell's method; false when the cell is empty.
   bool Exec(THandlerKind kind, TGameState state) const;
