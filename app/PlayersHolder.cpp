@@ -10,30 +10,29 @@
 #include "engine/core/KavParser.h"
 #include "engine/core/KavStrings.h"
 #include "engine/core/KavUnicode.h"
+#include "game/PlayerFields.h"
 #include "platform/Paths.h"
 
 namespace {
 
 kav::TKavLogEngine& Log() { return kav::LogEngine(); }
 
-// The player values the program reads and writes, as a template would declare them.
-constexpr TRequiredProperty kPlayerValues[] = {
-    {"Player_id", kav::kPropInteger, "0"},
-    {"CurrentEpisod", kav::kPropInteger, "1"},
-    {"CurrentLevel", kav::kPropInteger, "0"},
-    {"CurrentCoins", kav::kPropInteger, "0"},
-    {"TotalCoins", kav::kPropInteger, "0"},
-    {"VipCount", kav::kPropInteger, "0"},
-    {"Discount", kav::kPropInteger, "0"},
-    {"Loss", kav::kPropInteger, "0"},
-    {"Trays", kav::kPropInteger, "1"},
-    {"Upgrades", kav::kPropIntegerArray, ""},
-    {"Caps", kav::kPropIntegerArray, "0 0 0 0 0 0 0 0 0"},
-    {"MG", kav::kPropIntegerArray, "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
+// The profile values the program reads and writes besides those TGame mirrors
+// (kPlayerFields), as a template would declare them.
+constexpr TRequiredProperty kPlayerOnlyValues[] = {
     {"WinGame", kav::kPropInteger, "0"},
     {"ShowUltimateHint", kav::kPropInteger, "0"},
     {"CurrentScore", kav::kPropInteger, "0"},
 };
+
+// Every value the program needs a template to declare: the TGame fields, then the rest.
+std::vector<TRequiredProperty> RequiredPlayerValues() {
+  std::vector<TRequiredProperty> values;
+  for (const TPlayerField& f : kPlayerFields)
+    values.push_back({f.Key, f.Integer != nullptr ? kav::kPropInteger : kav::kPropIntegerArray, f.Default});
+  values.insert(values.end(), std::begin(kPlayerOnlyValues), std::end(kPlayerOnlyValues));
+  return values;
+}
 
 bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029; }
 
@@ -72,7 +71,8 @@ std::string PlayerCellScript(std::string_view name) {
 
 void TPlayersHolder::ApplyTemplate(const std::string& gameDir, kav::IKavFileSource* archive) {
   keepUndeclared_ =
-      !ApplyHolderTemplate(Holder, gameDir + "Data/Scripts/" + kTemplateName, archive, kTemplateName, kPlayerValues)
+      !ApplyHolderTemplate(Holder, gameDir + "Data/Scripts/" + kTemplateName, archive, kTemplateName,
+                           RequiredPlayerValues())
            .empty();
 }
 
@@ -133,19 +133,13 @@ std::vector<std::string> TPlayersHolder::PlayerNames() const {
 void TPlayersHolder::LoadPlayer(TGame& game) {
   try {
     if (!HasCurrentPlayer()) Holder.SetDefault();
-    game.CurrentLevel = Holder.GetInteger("CurrentLevel");
-    game.CurrentEpisod = Holder.GetInteger("CurrentEpisod");
     game.PlayerName = CurrentPlayerName();
-    game.TotalCoins = Holder.GetInteger("TotalCoins");
-    game.VipCount = Holder.GetInteger("VipCount");
-    game.CurrentCoins = Holder.GetInteger("CurrentCoins");
-    game.Discount = Holder.GetInteger("Discount");
-    game.PlayerId = Holder.GetInteger("Player_id");
-    game.Loss = Holder.GetInteger("Loss");
-    game.Upgrades = Holder.GetIntegerArray("Upgrades");
-    game.Caps = Holder.GetIntegerArray("Caps");
-    game.MG = Holder.GetIntegerArray("MG");
-    game.Trays = 1;  // whatever the profile holds
+    for (const TPlayerField& f : kPlayerFields) {
+      if (f.Integers != nullptr)
+        game.*f.Integers = Holder.GetIntegerArray(f.Key);
+      else
+        game.*f.Integer = f.OnLoad ? *f.OnLoad : Holder.GetInteger(f.Key);
+    }
     Log().AddHint("TKavGameEngine.LoadPlayers - Done");
   } catch (...) {
     Log().AddError("TKavGameEngine.LoadPlayer");
@@ -154,18 +148,12 @@ void TPlayersHolder::LoadPlayer(TGame& game) {
 
 bool TPlayersHolder::SavePlayer(const TGame& game) {
   try {
-    Holder.SetInteger("CurrentLevel", game.CurrentLevel);
-    Holder.SetInteger("CurrentEpisod", game.CurrentEpisod);
-    Holder.SetInteger("TotalCoins", game.TotalCoins);
-    Holder.SetInteger("VipCount", game.VipCount);
-    Holder.SetInteger("CurrentCoins", game.CurrentCoins);
-    Holder.SetIntegerArray("Upgrades", game.Upgrades);
-    Holder.SetInteger("Discount", game.Discount);
-    Holder.SetInteger("Player_id", game.PlayerId);
-    Holder.SetInteger("Trays", game.Trays);
-    Holder.SetInteger("Loss", game.Loss);
-    Holder.SetIntegerArray("Caps", game.Caps);
-    Holder.SetIntegerArray("MG", game.MG);
+    for (const TPlayerField& f : kPlayerFields) {
+      if (f.Integers != nullptr)
+        Holder.SetIntegerArray(f.Key, game.*f.Integers);
+      else
+        Holder.SetInteger(f.Key, game.*f.Integer);
+    }
     return SavePlayersFile();
   } catch (...) {
     Log().AddError("TKavGameEngine.SavePlayer");

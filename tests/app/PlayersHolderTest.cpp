@@ -14,6 +14,7 @@
 
 #include "app/OptionsHolder.h"
 #include "engine/core/KavLogEngine.h"
+#include "game/PlayerFields.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -96,12 +97,10 @@ class PlayersHolderTest : public ::testing::Test {
   void Restart() {
     TOptionsHolder o;
     TPlayersHolder p;
-    TGame g;
-    Start(o, p, g);
+    Start(o, p, reGame);  // every profile value of reGame is loaded anew
     reOptions = o.PlayerIdCounter();
     reNames = p.PlayerNames();
     reCurrent = p.CurrentPlayerName();
-    reGame = g;
   }
   void Create(const std::string& name, bool fromList = true) {
     ASSERT_EQ(players.CreatePlayer(name, fromList, options, game), TNameResult::Done) << name;
@@ -415,6 +414,38 @@ TEST_F(PlayersHolderTest, SavePlayerWritesTheGamesValuesBack) {
   EXPECT_TRUE(reGame.MG.empty());
 }
 
+// Every field of the profile table, each with a value of its own, saved and loaded into
+// a fresh game; only a field with a fixed load value comes back as that value.
+TEST_F(PlayersHolderTest, EveryProfileFieldSurvivesASaveAndALoad) {
+  Start();
+  Create("Anna");
+  int n = 0;
+  for (const TPlayerField& f : kPlayerFields) {
+    ++n;
+    ASSERT_NE(f.Integer == nullptr, f.Integers == nullptr) << f.Key << ": one member, integer or array";
+    if (f.Integer != nullptr)
+      game.*f.Integer = 1000 + 37 * n;
+    else
+      game.*f.Integers = {n, 2 * n + 1, -n, 500 + n};
+  }
+  ASSERT_TRUE(players.SavePlayer(game));
+  const std::string file = ReadAll(File());
+  Restart();
+  n = 0;
+  for (const TPlayerField& f : kPlayerFields) {
+    ++n;
+    if (f.Integers != nullptr) {
+      EXPECT_EQ(reGame.*f.Integers, (Ints{n, 2 * n + 1, -n, 500 + n})) << f.Key;
+      continue;
+    }
+    const std::string saved = "<" + std::string(f.Key) + ">" + std::to_string(1000 + 37 * n) + "<";
+    EXPECT_NE(file.find(saved), std::string::npos) << f.Key << " is saved as the game holds it\n" << file;
+    EXPECT_EQ(reGame.*f.Integer, f.OnLoad ? *f.OnLoad : 1000 + 37 * n) << f.Key;
+  }
+  EXPECT_EQ(reGame.Trays, 1) << "the one field loaded as a fixed value";
+  EXPECT_EQ(reGame.PlayerName, "Anna");
+}
+
 TEST_F(PlayersHolderTest, ClearGamePlayerKeepsOnlyTheWinTheHintAndTheId) {
   Start();
   Create("Anna");
@@ -554,4 +585,10 @@ TEST_F(PlayersHolderTest, TheShippedTemplatesDeclareEverythingTheProgramUses) {
   EXPECT_TRUE(Lines('E').empty());
   EXPECT_GT(o.Holder.PropertiesCount(), 0);
   EXPECT_GT(p.Holder.PropertiesCount(), 0);
+  // Every profile value TGame mirrors is declared with its own type.
+  for (const TPlayerField& f : kPlayerFields) {
+    const kav::TKavProperty* property = p.Holder.GetProperty(f.Key);
+    ASSERT_NE(property, nullptr) << f.Key;
+    EXPECT_EQ(property->TypeCode(), f.Integer != nullptr ? kav::kPropInteger : kav::kPropIntegerArray) << f.Key;
+  }
 }

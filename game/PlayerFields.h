@@ -1,0 +1,42 @@
+#pragma once
+// The player profile values that TGame mirrors: one row per value, with its key in the
+// profile ("Players.dat") and its TGame member. The players holder walks this one table
+// to load a player into the game and to save the game back, and the shipped template
+// is checked against it, so a value added here is loaded, saved and declared alike.
+// Add a new profile value here only.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "game/TGame.h"
+
+struct TPlayerField {
+  std::string_view Key{};
+  // Exactly one of the two: an integer or an integer array of TGame.
+  std::int32_t TGame::*Integer = nullptr;
+  std::vector<std::int32_t> TGame::*Integers = nullptr;
+  // The default a template that lacks the value gets (an array: numbers with blanks).
+  std::string_view Default{};
+  // When set, loading gives the member this value whatever the profile holds; saving
+  // still writes the member.
+  std::optional<std::int32_t> OnLoad{};
+};
+
+inline constexpr TPlayerField kPlayerFields[] = {
+    {.Key = "Player_id", .Integer = &TGame::PlayerId, .Default = "0"},
+    {.Key = "CurrentEpisod", .Integer = &TGame::CurrentEpisod, .Default = "1"},
+    {.Key = "CurrentLevel", .Integer = &TGame::CurrentLevel, .Default = "0"},
+    {.Key = "CurrentCoins", .Integer = &TGame::CurrentCoins, .Default = "0"},
+    {.Key = "TotalCoins", .Integer = &TGame::TotalCoins, .Default = "0"},
+    {.Key = "VipCount", .Integer = &TGame::VipCount, .Default = "0"},
+    {.Key = "Discount", .Integer = &TGame::Discount, .Default = "0"},
+    {.Key = "Loss", .Integer = &TGame::Loss, .Default = "0"},
+    // The one intended difference between the two directions: every session starts
+    // with one tray, whatever count was saved.
+    {.Key = "Trays", .Integer = &TGame::Trays, .Default = "1", .OnLoad = 1},
+    {.Key = "Upgrades", .Integers = &TGame::Upgrades, .Default = ""},
+    {.Key = "Caps", .Integers = &TGame::Caps, .Default = "0 0 0 0 0 0 0 0 0"},
+    {.Key = "MG", .Integers = &TGame::MG,
+     .Default = "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
+};
