@@ -108,6 +108,7 @@ TLanguageFiles SelectLanguageFiles(const std::vector<std::string>& fileNames, st
       if (IsLanguageFileFor(name, tryCode)) files.Names.push_back(name);
     if (!files.Names.empty()) break;
   }
+  // The names this builds for the shipped languages are listed in game/RuntimeWidgetNames.h.
   files.RadioButton = "WLanguage_RB" + kav::UpperCaseAscii(files.Code);
   return files;
 }

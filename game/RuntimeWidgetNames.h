@@ -1,0 +1,15 @@
+#pragma once
+// Window and widget names the code builds at run time from a prefix and a number or a
+// code, written out in full. The interface ignores a widget it does not have, so the
+// content check (tests/app/WidgetNamesTest.cpp) checks every name spelled in the code
+// against the generated interface; a built name cannot be found in the code, so it is
+// listed here instead, and a prefix spelled in the code passes only as the start of
+// one of these. Whoever builds a name from a prefix adds its expansions here.
+#include <string_view>
+
+inline constexpr std::string_view kRuntimeWidgetNames[] = {
+    // app/Language.cpp, app/TKavGameEnginePlayers.cpp: "WLanguage_RB" + the code of
+    // each shipped language, in capitals.
+    "WLanguage_RBENU",
+    "WLanguage_RBDEU",
+};
