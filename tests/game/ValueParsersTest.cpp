@@ -194,3 +194,31 @@ TEST(ValueParsersTest, AttributesFallBackWhenAbsentAndAreStrictWhenPresent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ValueParsersTest, AWholeDocumentClosesEveryElementItOpens) {
+  struct Case {
+    const char* text;
+    bool whole;
+  } cases[] = {
+      {"<A><B x=\"1\"/></A>", true},
+      {"<?xml version=\"1.0\"?>\r\n<!-- note -->\r\n<A>\r\n  <B>text</B>\r\n</A>\r\n", true},
+      {"<A/>", true},
+      {"<A><B x=\"1\"/><B x", false},           // cut inside a tag
+      {"<A><B x=\"1\"/>", false},               // cut after an element
+      {"<A><B></A>", false},                    // closed by another name
+      {"<A></A><C/>", false},                   // a second top-level element
+      {"<A></A> trailing words", false},
+      {"", false},
+      {"words only", false},
+      {"</A>", false},
+  };
+  for (const Case& c : cases) {
+    kav::TKavParser doc;
+    doc.LoadFromString(c.text);
+    EXPECT_EQ(IsWholeDocument(doc), c.whole) << c.text;
+  }
+}
+
+}  // namespace

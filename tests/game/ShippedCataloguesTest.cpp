@@ -1,0 +1,99 @@
+// The catalogues the game ships, read from the content sources as the game reads them:
+// every entry whole, no repair needed, and the records later parts of the game count on.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/KavLogEngine.h"
+#include "engine/render/KavSurfaceEngine.h"
+#include "game/GameFiles.h"
+#include "game/GameServices.h"
+#include "game/TGame.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class ShippedCataloguesTest : public ::testing::Test {
+ protected:
+  ShippedCataloguesTest() : log_(folder_.PathOf("test.log")) {
+    files_.FromArchive = false;
+    files_.GameDir = TAVORIN_CONTENT_GAME_DIR;
+    services_.Files = &files_;
+    services_.Surfaces = &surfaces_;
+    game_.Services = &services_;
+  }
+
+  // The catalogue's lines of one kind (the pictures are made by the build, not here).
+  std::vector<std::string> CatalogueLines(char kind) {
+    std::vector<std::string> out;
+    for (std::string& l : log_.Lines(kind))
+      if (l.rfind("TGame.", 0) == 0) out.push_back(std::move(l));
+    return out;
+  }
+
+  kav::test::TempFolder folder_;
+  kav::test::MarkedLog log_;
+  kav::TKavSurfaceEngine surfaces_;
+  TGameFiles files_;
+  TGameServices services_;
+  TGame game_;
+};
+
+TEST_F(ShippedCataloguesTest, EveryShippedCatalogueIsReadWholeWithoutRepairs) {
+  const std::string folder = TGame::kCatalogueFolder;
+  EXPECT_TRUE(game_.LoadPersons("Pers.xml", folder));
+  EXPECT_TRUE(game_.LoadFilm("Films.xml", folder));
+  EXPECT_TRUE(game_.LoadCups("Cups.xml", folder));
+  EXPECT_TRUE(game_.LoadZonesPrices("ZonesPrices.xml", folder));
+  EXPECT_TRUE(game_.LoadZonesInShop("Zones.xml", folder));
+  EXPECT_EQ(CatalogueLines('E'), std::vector<std::string>{});
+  EXPECT_EQ(CatalogueLines('W'), std::vector<std::string>{});
+}
+
+TEST_F(ShippedCataloguesTest, TheHeroineComesFirstAndEveryTypeCanBeSentAsACustomer) {
+  ASSERT_TRUE(game_.LoadPersons("Pers.xml", TGame::kCatalogueFolder));
+  std::vector<std::string> ids;
+  for (const TPersonType& t : game_.PersTypes) ids.push_back(t.ID);
+  EXPECT_EQ(ids, (std::vector<std::string>{"Rador", "Charlady", "CharladyO", "CharladyOO", "Men1", "Girl1", "Girl2",
+                                           "Men2"}));
+  for (const TPersonType& t : game_.PersTypes) {
+    SCOPED_TRACE(t.ID);
+    EXPECT_TRUE(t.HasPatient);
+    EXPECT_EQ((std::vector<int>{t.LengthAnime_U, t.LengthAnime_R, t.LengthAnime_D}), (std::vector<int>{6, 6, 6}));
+    EXPECT_EQ((std::vector<int>{t.Speed, t.SpeedAnimeV, t.SpeedAnimeH, t.SpeedAnimeDrag}),
+              (std::vector<int>{150, 8, 9, 9}));
+    EXPECT_EQ((std::vector<int>{t.IconCount, t.MaxIconCount, t.PatientKoef}), (std::vector<int>{6, 6, 100}));
+    EXPECT_EQ(t.Luck, "Luck");
+  }
+}
+
+TEST_F(ShippedCataloguesTest, TheServiceTableGivesEveryEpisodeItsThreeServices) {
+  ASSERT_TRUE(game_.LoadZonesInShop("Zones.xml", TGame::kCatalogueFolder));
+  using Row = std::array<tZoneTypes, 3>;
+  const std::vector<Row> expected = {
+      {ztMakeUp, ztFootWears, ztMakeUp}, {ztMakeUp, ztFootWears, ztFoto}, {ztFoto, ztMakeUp, ztKamera},
+      {ztMakeUp, ztFoto, ztFootWears},   {ztFoto, ztMakeUp, ztPreview},   {ztKamera, ztFoto, ztPreview},
+      {ztFootWears, ztKamera, ztPreview}};
+  std::vector<Row> rows;
+  for (const TEpisodeServices& r : game_.ZonesInShop) rows.push_back(r.T);
+  EXPECT_EQ(rows, expected);
+}
+
+TEST_F(ShippedCataloguesTest, CupsFilmsAndPricesAreThere) {
+  ASSERT_TRUE(game_.LoadCups("Cups.xml", TGame::kCatalogueFolder));
+  ASSERT_EQ(game_.Cups.size(), 9u);
+  for (std::size_t i = 0; i < game_.Cups.size(); ++i)
+    EXPECT_EQ(game_.Cups[i].Picture, "Cup" + std::to_string(i) + ".png");
+  ASSERT_TRUE(game_.LoadFilm("Films.xml", TGame::kCatalogueFolder));
+  EXPECT_EQ(game_.FindFilmByID(1), 0);
+  EXPECT_EQ(game_.FindFilmByID(2), 1);
+  ASSERT_TRUE(game_.LoadZonesPrices("ZonesPrices.xml", TGame::kCatalogueFolder));
+  const std::pair<int, int> prices[] = {{21, 3000}, {31, 5000}, {41, 3500}, {35, 1500}, {36, 1500},
+                                        {37, 1500}, {251, 1000}, {110, 2000}, {111, 4000}, {112, 6000},
+                                        {201, 3000}, {202, 5000}, {203, 8000}};
+  for (const auto& [zone, value] : prices) EXPECT_EQ(game_.FindPriceByZoneID(zone), value) << zone;
+}
+
+}  // namespace
