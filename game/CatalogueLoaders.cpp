@@ -87,22 +87,48 @@ TGamePoint TGame::TCatalogueEntry::ZoomedCopy(const std::string& source, const s
 
 // ---- Reading a catalogue ---------------------------------------------------------------
 
-bool TGame::LoadPersons(const std::string& f, const std::string& d) { return ReadCatalogue(TCatalogue::Persons, f, d, nullptr); }
-bool TGame::LoadFilm(const std::string& f, const std::string& d) { return ReadCatalogue(TCatalogue::Films, f, d, nullptr); }
-bool TGame::LoadRole(const std::string& f, const std::string& d) { return ReadCatalogue(TCatalogue::Roles, f, d, nullptr); }
-bool TGame::LoadIcon(const std::string& f, const std::string& d) { return ReadCatalogue(TCatalogue::Icons, f, d, nullptr); }
-bool TGame::LoadCups(const std::string& f, const std::string& d) { return ReadCatalogue(TCatalogue::Cups, f, d, nullptr); }
-bool TGame::LoadZonesPrices(const std::string& f, const std::string& d) {
-  return ReadCatalogue(TCatalogue::ZonesPrices, f, d, nullptr);
+bool TGame::LoadPersons(const std::string& fileName, const std::string& folder) {
+  return ReadCatalogue(TCatalogue::Persons, fileName, folder, nullptr);
 }
-bool TGame::LoadBurgers(const std::string& f, const std::string& d) { return ReadCatalogue(TCatalogue::Burgers, f, d, nullptr); }
-bool TGame::LoadFrames(const std::string& f, const std::string& d) { return ReadCatalogue(TCatalogue::Frames, f, d, nullptr); }
-bool TGame::LoadSkills(const std::string& f, const std::string& d) { return ReadCatalogue(TCatalogue::Skills, f, d, nullptr); }
-bool TGame::LoadZonesInShop(const std::string& f, const std::string& d) {
-  return ReadCatalogue(TCatalogue::ZonesInShop, f, d, nullptr);
+
+bool TGame::LoadFilm(const std::string& fileName, const std::string& folder) {
+  return ReadCatalogue(TCatalogue::Films, fileName, folder, nullptr);
 }
-bool TGame::LoadMapPoints(const std::string& f, const std::string& d) {
-  return ReadCatalogue(TCatalogue::MapPoints, f, d, nullptr);
+
+bool TGame::LoadRole(const std::string& fileName, const std::string& folder) {
+  return ReadCatalogue(TCatalogue::Roles, fileName, folder, nullptr);
+}
+
+bool TGame::LoadIcon(const std::string& fileName, const std::string& folder) {
+  return ReadCatalogue(TCatalogue::Icons, fileName, folder, nullptr);
+}
+
+bool TGame::LoadCups(const std::string& fileName, const std::string& folder) {
+  return ReadCatalogue(TCatalogue::Cups, fileName, folder, nullptr);
+}
+
+bool TGame::LoadZonesPrices(const std::string& fileName, const std::string& folder) {
+  return ReadCatalogue(TCatalogue::ZonesPrices, fileName, folder, nullptr);
+}
+
+bool TGame::LoadBurgers(const std::string& fileName, const std::string& folder) {
+  return ReadCatalogue(TCatalogue::Burgers, fileName, folder, nullptr);
+}
+
+bool TGame::LoadFrames(const std::string& fileName, const std::string& folder) {
+  return ReadCatalogue(TCatalogue::Frames, fileName, folder, nullptr);
+}
+
+bool TGame::LoadSkills(const std::string& fileName, const std::string& folder) {
+  return ReadCatalogue(TCatalogue::Skills, fileName, folder, nullptr);
+}
+
+bool TGame::LoadZonesInShop(const std::string& fileName, const std::string& folder) {
+  return ReadCatalogue(TCatalogue::ZonesInShop, fileName, folder, nullptr);
+}
+
+bool TGame::LoadMapPoints(const std::string& fileName, const std::string& folder) {
+  return ReadCatalogue(TCatalogue::MapPoints, fileName, folder, nullptr);
 }
 
 bool TGame::LoadCatalogueText(TCatalogue which, const std::string& fileName, const std::string& folder,

@@ -53,7 +53,8 @@ void TGame::ReadCup(const kav::TKavXMLTag& entry, const TCatalogueEntry& where) 
   const TGamePoint size = where.Picture(c.Picture);
   c.Width = size.X;
   c.Height = size.Y;
-  const TGamePoint small = c.SmallPicture.empty() ? TGamePoint{} : where.ZoomedCopy(c.Picture, c.SmallPicture, kCupSmallZoom);
+  const TGamePoint small =
+      c.SmallPicture.empty() ? TGamePoint{} : where.ZoomedCopy(c.Picture, c.SmallPicture, kCupSmallZoom);
   c.SmallWidth = small.X;
   c.SmallHeight = small.Y;
   Cups.push_back(std::move(c));

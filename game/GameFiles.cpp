@@ -4,6 +4,7 @@
 #include <exception>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/KavLogEngine.h"
 #include "engine/render/FileFolder.h"
@@ -65,7 +66,9 @@ TGameFiles::TRead TGameFiles::ReadFile(const std::string& name, const std::strin
     if (!Archive || Archive->GetFileIndex(name) < 0) return TRead::Missing;
     kav::TKavMemoryStream* stream = Archive->GetFileStream(name);
     if (!stream) return TRead::Missing;
-    bytes.assign(stream->Data(), stream->Size());
+    // The bytes move to the caller: the archive keeps no second copy of the file.
+    bytes = std::move(stream->Bytes);
+    stream->Clear();
     return TRead::Ok;
   }
   if (ReadDiskFile(GameDir + folder + name, bytes)) return TRead::Ok;
