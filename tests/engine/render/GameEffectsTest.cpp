@@ -97,7 +97,8 @@ TEST(GameEffects, TitleSparklesTwinkle) {
       EXPECT_TRUE(x > 220 && x < 580 && y > 250 && y < 430) << x << "," << y;  // on the marquee only
     }
   EXPECT_GT(changed, 100);
-  WritePng("title-sparkles.png", frame->Width, frame->Height, frame->Pixels.data(), nullptr);
+  const std::string shot = std::string(TAVORIN_TEST_OUTPUT_DIR) + "/title-sparkles.png";
+  WritePng(shot, frame->Width, frame->Height, frame->Pixels.data(), nullptr);
 }
 
 }  // namespace

@@ -92,9 +92,9 @@ class FontRig {
   TKavSurface noFrame_;
 };
 
-// Writes the frame beside the tests; returns its path.
+// Writes the frame into the tests' output folder of the build tree; returns its path.
 std::string Shot(const TKavSurface& frame, const std::string& name) {
-  const std::string path = (fs::current_path() / ("font-" + name + ".png")).string();
+  const std::string path = (fs::path(TAVORIN_TEST_OUTPUT_DIR) / ("font-" + name + ".png")).string();
   WritePng(path, frame.Width, frame.Height, frame.Pixels.data(), nullptr);
   return path;
 }

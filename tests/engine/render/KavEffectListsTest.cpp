@@ -302,11 +302,12 @@ TEST_F(EffectTest, SceneHash) {
   engine.UpdateEffectList("Scene", 40);
   engine.DrawEffectList("Scene", "MemorySurface", 40, 0, 0);
   const TKavSurface* frame = engine.GetSurface("MemorySurface");
-  WritePng("effect-scene.png", frame->Width, frame->Height, frame->Pixels.data(), nullptr);
+  const std::string shot = std::string(TAVORIN_TEST_OUTPUT_DIR) + "/effect-scene.png";
+  WritePng(shot, frame->Width, frame->Height, frame->Pixels.data(), nullptr);
   std::uint64_t h = 1469598103934665603ULL;
   for (std::uint8_t b : engine.GetSurface("MemorySurface")->Pixels) h = (h ^ b) * 1099511628211ULL;
   // A white dot, frame 2 of a striped strip, and a green bar stood upright (looked at).
-  EXPECT_EQ(h, 515517005353363927ULL) << "picture: effect-scene.png";
+  EXPECT_EQ(h, 515517005353363927ULL) << "picture: " TAVORIN_TEST_OUTPUT_DIR "/effect-scene.png";
 }
 
 }  // namespace
