@@ -92,6 +92,10 @@ struct TPersonType {
     return {&PictureSit, &PictureAction, &PictureHat, &PictureGlove, &PictureGlass,
             &PictureBiju, &PictureBags, &PictureStay, &PictureGarbage};
   }
+  std::array<const AnimePictures*, 9> Animations() const {
+    return {&PictureSit, &PictureAction, &PictureHat, &PictureGlove, &PictureGlass,
+            &PictureBiju, &PictureBags, &PictureStay, &PictureGarbage};
+  }
 };
 
 // ---- Films, roles, icons -------------------------------------------------------------------

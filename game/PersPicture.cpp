@@ -1,6 +1,7 @@
 // The pictures of a customer type, and the gameplay's own list of pictures kept as
 // surfaces.
 #include <exception>
+#include <utility>
 
 #include "engine/core/KavLogEngine.h"
 #include "engine/render/FileFolder.h"
@@ -81,6 +82,21 @@ void TGame::LoadPersPicture(std::int32_t typePosition) {
   } catch (const std::exception& e) {
     CatalogueLog(Services).AddError("TGame.LoadPersPicture (" + t.ID + ") " + e.what());
   }
+}
+
+std::vector<std::string> TGame::PersPictureFiles(std::int32_t typePosition) const {
+  std::vector<std::string> files;
+  if (typePosition < 0 || typePosition >= static_cast<std::int32_t>(PersTypes.size())) return files;
+  const TPersonType& t = PersTypes[static_cast<std::size_t>(typePosition)];
+  const std::string base = PictureBase(t.ID);
+  const std::pair<const char*, std::int32_t> walks[] = {
+      {"_R", t.LengthAnime_R}, {"_D", t.LengthAnime_D}, {"_U", t.LengthAnime_U}};
+  for (const auto& [direction, length] : walks)
+    for (std::int32_t n = 1; n <= length; ++n) files.push_back(base + direction + std::to_string(n) + ".png");
+  if (!t.Face.empty()) files.push_back(t.Face);
+  files.push_back(t.Picture);
+  for (const AnimePictures* a : t.Animations()) files.insert(files.end(), a->Pictures.begin(), a->Pictures.end());
+  return files;
 }
 
 // ---- The gameplay's own pictures ----------------------------------------------------------

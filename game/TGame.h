@@ -110,6 +110,9 @@ class TGame {
   // The pictures of one customer type: walk frames ("_L" made from "_R" when absent),
   // face, standing picture, its outline, the nine animations.
   void LoadPersPicture(std::int32_t typePosition);
+  // The picture files a type needs (walk frames but the "_L" ones, which are made when
+  // absent; face, standing picture, animations), e.g. for the content check.
+  std::vector<std::string> PersPictureFiles(std::int32_t typePosition) const;
   // Loads (or makes) every gameplay picture that is not yet a surface.
   void ReLoadSurf();
   // The gameplay's own pictures: the fixed ones and every catalogue picture.

@@ -309,3 +309,22 @@ TEST(PersonsTest, UltimatePlansReadDigitsAtPositionsOneThreeAndFive) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PersonsTest, PersPictureFilesNamesWhatLoadPersPictureLoads) {
+  TTestGame t;
+  WriteFigure(t, "Charlady", false);
+  for (const char* p : {"CharladyO.png", "Face.png", "Stay1.png", "Stay2.png"}) t.WritePicture(p, 12, 12);
+  t.WriteCatalogue("Pers.xml", Pers(std::string("<Pers ID=\"CharladyO\">") + kFigure + "</Pers>"));
+  t.game.LoadPersons("Pers.xml", TGame::kCatalogueFolder);
+  const std::vector<std::string> files = t.game.PersPictureFiles(0);
+  EXPECT_EQ(files, (std::vector<std::string>{"Charlady_R1.png", "Charlady_R2.png", "Charlady_D1.png",
+                                             "Charlady_D2.png", "Charlady_U1.png", "Charlady_U2.png", "Face.png",
+                                             "CharladyO.png", "Stay1.png", "Stay2.png"}));
+  for (const std::string& f : files) EXPECT_GE(t.Surfaces().GetSurfaceIndex(f), 0) << f;
+  EXPECT_TRUE(t.Lines('E').empty()) << t.Lines('E').front();
+  EXPECT_TRUE(t.game.PersPictureFiles(1).empty());
+}
+
+}  // namespace
