@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/Catalogue.h"
+#include "game/Episode.h"
 #include "game/TGameState.h"
 
 struct TGameServices;
@@ -154,7 +155,70 @@ class TGame {
   // ---- end of catalogues
 
   // ---- Episode and level: read when an episode is entered ---------------------------
+  // (game/EpisodeLoader.cpp, game/LevelLoader.cpp, game/ZoneOwnership.cpp)
 
+  TEpisode Episod;               // the loaded episode; FileName empty when none
+  TLevel Level;                  // the loaded level
+  std::int32_t LevelIndex = -1;  // its index in the episode; -1 when none
+  // Base of a level's arrival interval in ms: "PersDelay" of GameParams.xml, set by
+  // the frame through SetPersDelayBase.
+  std::int32_t PersDelayBase = kDefaultPersDelayBase;
+
+  // 0 means the default 7000 ms; a negative value is treated like 0, with a warning.
+  void SetPersDelayBase(std::int32_t fromParams);
+  // Reads an episode file into a fresh record and swaps it in only when the file was
+  // read; on failure the previous episode stays and false is returned.
+  bool LoadEpisod(const std::string& fileName, const std::string& folder = kEpisodeFolder);
+  // The same for the file's text, already read (fileName and folder name it in the log).
+  bool LoadEpisodFromText(const std::string& fileName, const std::string& folder, std::string_view text);
+  // Reads every child of `element` as a zone and appends it to `target`; pictures are
+  // loaded, AfterZone and UnVisibleIfZone resolved within `target`. With
+  // computeStandPoints the stand points of owned zones are rewritten in `inGraph`
+  // (the loaded episode's inside graph when null).
+  void LoadZonesFromTag(const kav::TKavXMLTag& element, tZonesArr& target, bool computeStandPoints,
+                        TGraph* inGraph = nullptr);
+  // Reads level `index` (0-based) of the episode into Level; false (with one log line)
+  // when it does not exist, is damaged, or the episode lacks what a day needs.
+  bool LoadLevel(int index);
+  void FreeEpisod();
+  void FreeLevel();
+  // The number of level elements of the loaded episode.
+  int LevelCount() const { return static_cast<int>(Episod.LevelTags.size()); }
+  // Position of the first zone with that ID in the loaded episode, or -1.
+  std::int32_t GetZoneByID(std::int32_t id) const;
+  // What the loaded episode lacks for a day to be played ("" when nothing).
+  std::string MissingEssentials() const;
+
+  // Ownership of zones (the profile's Upgrades) and their presence in a level.
+  // True when the zone at `position` exists in the coming level.
+  bool IsZonePresent(std::size_t position) const;
+  // Sets every zone's Present flag (at level start).
+  void SetZonesPresent();
+  // A new game: the owned list becomes the episode's StartZones.
+  void SetStartShopUpgrade();
+  // Level 0 of an episode: its StartZones not yet owned are appended.
+  void AddStartZones();
+  // Owned zones with a stand shift: their customer stand point goes to the bottom
+  // centre of the picture plus the shift (in `inGraph`; the episode's when null).
+  void SetStandPoints(tZonesArr& zones, TGraph* inGraph = nullptr);
+  bool OwnsZone(std::int32_t id) const;
+
+ private:
+  // Parts of the episode and level readers.
+  void ReadEpisode(const kav::TKavXMLTag& root, TEpisode& e);
+  void LoadEpisodePictures(TEpisode& e);
+  void ReadFilms(const kav::TKavXMLTag& films, TEpisode& e);
+  void LoadFilmEffectFromTag(const kav::TKavXMLTag& tag, TFilmEffect& f);
+  void LoadPicturesFromTag(const kav::TKavXMLTag& list, std::vector<TDecoration>& target);
+  void CheckEffectsLoaded(const TEpisode& e) const;
+  void PrepareZonePictures(TZones& z);
+  void FinishZone(tZonesArr& zones, std::size_t position);
+  bool ReadLevel(const kav::TKavXMLTag& tag, const std::string& prefix);
+  std::vector<std::int32_t> ResolvePersTypes(const std::string& names) const;
+  void EnsurePatience(std::int32_t type, const std::string& prefix);
+  std::int32_t ArrivalIntervalOf(double persDelay, const std::string& prefix) const;
+
+ public:
   // ---- end of episode and level
 
   void StopTimers(Tick now);
