@@ -1,13 +1,16 @@
 #pragma once
 // Running the real program headless on the generated content: a user folder and a
 // lock folder of its own per test, SDL's dummy video driver, a fixed seed and no
-// message boxes.
+// message boxes. The program runs as built, or from a copied installation whose content
+// a test has changed (tests/support/CopiedInstall.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "tests/support/CopiedInstall.h"
 #include "tests/support/TestSupport.h"
 
 class ProgramRunTest : public ::testing::Test {
@@ -18,11 +21,30 @@ class ProgramRunTest : public ::testing::Test {
   }
   // Runs the program with `environment` (NAME=value words) before it; its exit status.
   // Standard output and error go to out.txt.
-  int Run(const std::string& environment) {
+  int Run(const std::string& environment) { return RunExe(TAVORIN_EXE, environment); }
+  // The same with the executable of a copied installation, its archive packed again
+  // first when its game folder changed; -1 (and a failure) when that fails.
+  int Run(kav::test::CopiedInstall& copy, const std::string& environment) {
+    std::string output;
+    if (!copy.Error().empty() || (copy.Stale() && !copy.Repack(&output))) {
+      ADD_FAILURE() << copy.Error() << output;
+      return -1;
+    }
+    return RunExe(copy.Exe().string(), environment);
+  }
+  int RunExe(const std::string& exe, const std::string& environment) {
     const std::string command = "XDG_DATA_HOME='" + Path("data") + "' XDG_RUNTIME_DIR='" + Path("runtime") +
                                 "' SDL_VIDEODRIVER=dummy TAVORIN_SEED=1 TAVORIN_NO_MESSAGE_BOX=1 " + environment +
-                                " '" + TAVORIN_EXE + "' > '" + Path("out.txt") + "' 2>&1";
+                                " '" + exe + "' > '" + Path("out.txt") + "' 2>&1";
     return std::system(command.c_str());
+  }
+  // A copy of the built program and its game folder in the tests' output folder, to be
+  // changed and run with Run(copy, ...); removed with the object.
+  std::unique_ptr<kav::test::CopiedInstall> CopyInstallation() const {
+    const std::filesystem::path exe = TAVORIN_EXE;
+    return std::make_unique<kav::test::CopiedInstall>(exe.parent_path(), TAVORIN_GAME_DIR, TAVORIN_ZXCPACK,
+                                                      std::filesystem::path(TAVORIN_TEST_OUTPUT_DIR) / "installs",
+                                                      exe.filename().string());
   }
   std::string Path(const std::string& name) const { return folder_.PathOf(name); }
   std::filesystem::path User() const { return folder_.Path() / "data" / "Quillory" / "Tavorin"; }
