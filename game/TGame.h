@@ -99,7 +99,8 @@ class TGame {
   bool LoadSkills(const std::string& fileName, const std::string& folder);
   bool LoadZonesInShop(const std::string& fileName, const std::string& folder);
   bool LoadMapPoints(const std::string& fileName, const std::string& folder);
-  // "PersUltimate.txt": one wish plan per line, digits at positions 1, 3 and 5.
+  // "PersUltimate.txt": one wish plan per line, digits at positions 1, 3 and 5; false
+  // when the file is missing or a line had to be skipped.
   bool LoadUltimatePers(const std::string& folder = kCatalogueFolder);
   // The same readers over a text already read (fileName and folder name it in the log).
   enum class TCatalogue { Persons, Films, Roles, Icons, Cups, ZonesPrices, Burgers, Frames, Skills, ZonesInShop,

@@ -3,6 +3,8 @@
 // test writes, TGameFiles over it (disk mode, or an archive packed from the folder), a
 // surface engine without presentation, the services filled with those, and the log
 // written one marked line per message.
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -46,6 +48,7 @@ inline std::string PngBytes(int w, int h) {
 class TTestGame {
  public:
   TTestGame() : log_(folder_.PathOf("test.log")) {
+    std::filesystem::create_directories(root_);
     files_.FromArchive = false;
     files_.GameDir = root_;
     services_.Surfaces = &surfaces_;
@@ -112,7 +115,6 @@ class TTestGame {
 
   kav::test::TempFolder folder_;
   std::string root_ = folder_.Dir() + "GameFolder/";
-  bool made_ = std::filesystem::create_directories(root_);
   kav::test::MarkedLog log_;
   kav::TKavSurfaceEngine surfaces_;
   TGameFiles files_;
