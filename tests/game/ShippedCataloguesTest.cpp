@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +97,31 @@ TEST_F(ShippedCataloguesTest, CupsFilmsAndPricesAreThere) {
                                         {37, 1500}, {251, 1000}, {110, 2000}, {111, 4000}, {112, 6000},
                                         {201, 3000}, {202, 5000}, {203, 8000}};
   for (const auto& [zone, value] : prices) EXPECT_EQ(game_.FindPriceByZoneID(zone), value) << zone;
+}
+
+// The bare names of the pictures the build renders (the targets of Pictures.txt).
+std::set<std::string> RenderedPictures() {
+  std::ifstream in(TAVORIN_CONTENT_PICTURES_LIST);
+  std::set<std::string> names;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string target;
+    if (!(words >> target) || target[0] == '#' || target == "palette") continue;
+    names.insert(target.substr(target.find_last_of('/') + 1));
+  }
+  return names;
+}
+
+TEST_F(ShippedCataloguesTest, TheBuildMakesEveryPictureOfTheHeroineAndTheCatalogues) {
+  const std::set<std::string> rendered = RenderedPictures();
+  ASSERT_FALSE(rendered.empty());
+  ASSERT_TRUE(game_.LoadPersons("Pers.xml", TGame::kCatalogueFolder));
+  ASSERT_TRUE(game_.LoadCups("Cups.xml", TGame::kCatalogueFolder));
+  std::vector<std::string> needed = game_.PersPictureFiles(0);  // the heroine's, loaded at start-up
+  for (const TGameplayPicture& p : game_.GameplayPictures())
+    if (p.CopyOf.empty()) needed.push_back(p.File);
+  EXPECT_GT(needed.size(), 30u);
+  for (const std::string& name : needed) EXPECT_TRUE(rendered.count(name)) << name << " is not made by the build";
 }
 
 }  // namespace
