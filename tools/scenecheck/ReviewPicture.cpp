@@ -64,6 +64,7 @@ class TReviewPainter {
   void ZoneFrame(const TSceneZone& z, bool present) {
     const TSceneRect& r = z.Rect;
     if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+    if (r.Right <= 0 || r.Left >= kWidth || r.Bottom <= 0 || r.Top >= kHeight) return;  // off the picture
     const std::uint32_t colour = present ? kZoneColour : kFaintZoneColour;
     Line(r.Left, r.Top, r.Right, r.Top, colour, 200);
     Line(r.Right, r.Top, r.Right, r.Bottom, colour, 200);
