@@ -39,9 +39,24 @@ std::string WithSlash(std::string dir) {
 
 }  // namespace
 
-TKavGameEngine::TKavGameEngine(TFormConfig config) : config_(std::move(config)) {}
+// A fixed frame clock is installed before anything of the form reads the clock, and
+// the log counts its times from the clock's start, so that two runs write the same
+// times.
+TKavGameEngine::TKavGameEngine(TFormConfig config) : config_(std::move(config)) {
+  if (!config_.hooks.frameMs) return;
+  frameClock_ = std::make_unique<platform::FakeClock>(platform::kTickOrigin);
+  platform::SetClock(frameClock_.get());
+  Log().StartTick = frameClock_->Now();
+}
 
-TKavGameEngine::~TKavGameEngine() { FormDestroy(); }
+TKavGameEngine::~TKavGameEngine() {
+  FormDestroy();
+  if (frameClock_) platform::SetClock(nullptr);
+}
+
+void TKavGameEngine::AdvanceFrameClock() {
+  if (frameClock_) frameClock_->Advance(*config_.hooks.frameMs);
+}
 
 // ---------------------------------------------------------------------------
 // Start-up
@@ -164,6 +179,7 @@ int TKavGameEngine::Run() {
 
 bool TKavGameEngine::Pump() {
   if (closing_ || !window_) return false;
+  AdvanceFrameClock();
   platform::Event e;
   if (IdleInstalled) {
     while (!closing_ && window_->PollEvent(e)) HandleEvent(e);
@@ -172,7 +188,8 @@ bool TKavGameEngine::Pump() {
     // An automated run must end even while the window is inactive.
     while (!closing_ && window_->PollEvent(e)) HandleEvent(e);
     if (firstFrameTick_ == 0) firstFrameTick_ = platform::TickCount();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Under a fixed frame clock nothing waits for real time.
+    if (!frameClock_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   } else if (window_->WaitEvent(e)) {
     HandleEvent(e);
   } else {
@@ -378,7 +395,7 @@ void TKavGameEngine::WM_DIRECTX_DE_ACTIVATEProc() {
     IdleInstalled = false;
     Game.StopTimers(now);
     if (Game.State == TGameState::GamePlay) {
-      if (const TFormMethod* menu = Methods.Find("WGame_BMenu_MouseUp")) (*menu)();
+      OpenGameMenu();
     }
     if (Sound) Sound->Pause();
     window_->ShowSystemCursor(true);
@@ -390,6 +407,12 @@ void TKavGameEngine::WM_DIRECTX_DE_ACTIVATEProc() {
     LastDeactivateTick = now;
     Log().AddMessage("WM_DIRECTX_DE_ACTIVATEProc");
   });
+}
+
+// The game menu's button handler pauses the level and opens the menu; it is a widget
+// handler like any other, registered by the gameplay.
+void TKavGameEngine::OpenGameMenu() {
+  if (UiHandlers.Has("WGame_BMenu_MouseUp")) UiHandlers.ExecMethod("WGame_BMenu_MouseUp", nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -411,7 +434,7 @@ void TKavGameEngine::ChangeWindowMode() {
     Options.SetFullScreen(FullScreen);
     Options.SaveOptions();
     if (Game.State == TGameState::GamePlay) {
-      if (const TFormMethod* menu = Methods.Find("WGame_BMenu_MouseUp")) (*menu)();
+      OpenGameMenu();
     }
     window_->PostMessage(WM_DIRECTX_ACTIVATE);
     Log().AddHint("TKavGameEngine.ChangeWindowMode - Done");
@@ -444,7 +467,13 @@ void TKavGameEngine::AppIdle() {
     Surfaces->DDrawBackToPrimary(FullScreen);
     if (Sound) Sound->TickMusicTimer(CurrentTick);
     LastFrameTick = CurrentTick;
-    if (firstFrameTick_ == 0) firstFrameTick_ = CurrentTick;
+    // The exit hook counts from the first frame drawn (from the first pass of the loop
+    // while the window has never been active).
+    if (!firstFrameDrawn_) {
+      firstFrameDrawn_ = true;
+      firstFrameTick_ = CurrentTick;
+      Log().AddHint("TKavGameEngine.AppIdle - the first frame");
+    }
     if (config_.hooks.exitAtTitle && loadingDone_ && !closing_) {
       FormClose();
       closing_ = true;

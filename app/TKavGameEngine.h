@@ -10,6 +10,7 @@
 #include "app/AdditionalButtons.h"
 #include "app/FrameAdapters.h"
 #include "app/FrameInterfaces.h"
+#include "app/GameServiceAdapters.h"
 #include "app/GameParams.h"
 #include "game/HandlerTable.h"
 #include "app/InputScript.h"
@@ -25,7 +26,10 @@
 #include "engine/sound/KavSound.h"
 #include "engine/ui/KavInterfaceEngine.h"
 #include "engine/ui/KavInterfaceOwner.h"
+#include "game/GameFiles.h"
+#include "game/GameServices.h"
 #include "game/TGame.h"
+#include "platform/Clock.h"
 #include "platform/SingleInstance.h"
 #include "platform/Window.h"
 
@@ -97,6 +101,7 @@ class TKavGameEngine {
   void AppIdle();
   void DrawToMemorySurface(bool drawCursor);
   void ChangeWindowMode();
+  void OpenGameMenu();
   void ChangeWindowAccordingDirectDrawMode();
   void ExecMethod(THandlerKind kind) { Handlers.Exec(kind, Game.State); }
   void WriteInfoCurrentSurfacesInLog();
@@ -169,6 +174,9 @@ class TKavGameEngine {
   TTickElements TickElements;                       // the counting labels
   TMethodRegistry Methods;
   THandlerTable Handlers;
+  // What the gameplay may use of the frame, filled once the engines exist.
+  TGameFiles GameFiles;
+  TGameServices GameServices;
   IFrameInterface* Interface = nullptr;  // not owned
   IFrameSound* Sound = nullptr;          // not owned
 
@@ -185,6 +193,7 @@ class TKavGameEngine {
   void CreateInterfaceAndFonts();
   void LoadOptionsAndPlayers();
   void CreateSound();
+  void FillGameServices();
   void PlayTitleMusic();
   bool LoadContentFile(const std::string& name, const std::function<bool(const std::string&)>& fromDisk,
                        const std::function<bool()>& fromArchive);
@@ -209,6 +218,10 @@ class TKavGameEngine {
   void ApplyScreenFade();
   void DrawDebugOverlay();
   void CheckExitHook();
+ public:
+  // One pass of the main loop under a fixed frame clock: time moves by its step.
+  void AdvanceFrameClock();
+ private:
   void WriteSnapshot();
   bool WriteFramePng(const std::string& path);
  public:
@@ -254,10 +267,16 @@ class TKavGameEngine {
   bool destroyed_ = false;
   int exitCode_ = 0;
   std::int64_t firstFrameTick_ = 0;
+  bool firstFrameDrawn_ = false;
   int lastLoadPercent_ = 0;
   bool mouseHeld_ = false;
   std::unique_ptr<TFrameInterfaceAdapter> interfaceAdapter_;
   std::unique_ptr<TFrameSoundAdapter> soundAdapter_;
+  std::unique_ptr<TGameInterfaceAdapter> gameInterface_;
+  std::unique_ptr<TGameSoundAdapter> gameSound_;
+  std::unique_ptr<TGamePlayerAdapter> gamePlayer_;
   std::unique_ptr<TInputScript> inputScript_;
+  // TAVORIN_FRAME_MS: the clock of the whole program while this form lives.
+  std::unique_ptr<platform::FakeClock> frameClock_;
   bool loadingDone_ = false;  // the title's first frame has been reached
 };

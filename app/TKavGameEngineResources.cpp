@@ -4,8 +4,10 @@
 #include "app/ResourceLookup.h"
 #include "app/TKavGameEngine.h"
 #include "engine/core/KavLogEngine.h"
+#include "engine/core/KavRandom.h"
 #include "engine/core/KavStrings.h"
 #include "engine/render/KavInterfaceMethods.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
 
@@ -32,6 +34,7 @@ void TKavGameEngine::CreateResources() {
     LoadOptionsAndPlayers();
     FullPathList = CreateFullPathStringList(GameDir);
     Surfaces = std::make_unique<kav::TKavSurfaceEngine>();
+    FillGameServices();
     Surfaces->CreateRotationBuffer(800, 800);
     CreateMainSurfaces();
     CreateWindow();
@@ -46,6 +49,7 @@ void TKavGameEngine::CreateResources() {
     Ui->ScreenHeight = platform::kScreenHeight;
     Ui->RecalcForms();
     CreateSound();
+    FillGameServices();
     TickElements.Ui = Ui.get();
     TickElements.PlaySound = [this](const std::string& event, int volume) {
       if (SoundEngine) SoundEngine->AddSoundEffect(event, volume);
@@ -155,20 +159,33 @@ void TKavGameEngine::PlayTitleMusic() {
 }
 
 void TKavGameEngine::LoadSurfFromFileOrFileFolder(const std::string& fileName, const std::string& surfaceName) {
-  if (fileName.empty()) return;
-  const std::string surface = surfaceName.empty() ? fileName : surfaceName;
-  if (Surfaces->GetSurfaceIndex(surface) >= 0) return;
-  const std::string text = "TKavGameEngine.LoadSurfFromFileOrFileFolder (" + fileName + ", " + surface + ")";
-  try {
-    if (FromFileFolder) {
-      Surfaces->CreateSurfaceFromFileFolder(surface, fileName, *Archive);
-    } else if (std::string path; FindFileInFolder(GameDir, fileName, path)) {
-      Surfaces->CreateSurfaceFromFile(surface, path);
-    }
-    Log().AddHint(text + " - Done");
-  } catch (const std::exception& e) {
-    Log().AddError(text + " " + e.what());
+  if (Surfaces) GameFiles.LoadPicture(*Surfaces, fileName, surfaceName);
+}
+
+// The gameplay's view of the frame: the engines, the profiles, the clock, the random
+// generator and the two handler registries.
+void TKavGameEngine::FillGameServices() {
+  GameFiles.Archive = Archive.get();
+  GameFiles.FromArchive = FromFileFolder;
+  GameFiles.GameDir = GameDir;
+  GameFiles.IndexFolder(FullPathList);
+  GameServices.Surfaces = Surfaces.get();
+  GameServices.Files = &GameFiles;
+  GameServices.Log = &Log();
+  GameServices.Now = [] { return platform::TickCount(); };
+  GameServices.Random = [](int n) { return kav::Random(n); };
+  GameServices.Notify = [this](const std::string& text) { platform::ShowMessageBox(ProjectName, text); };
+  gamePlayer_ = std::make_unique<TGamePlayerAdapter>(Players);
+  GameServices.Player = gamePlayer_.get();
+  if (Ui) {
+    gameInterface_ = std::make_unique<TGameInterfaceAdapter>(*Ui);
+    GameServices.Ui = gameInterface_.get();
   }
+  if (SoundEngine) {
+    gameSound_ = std::make_unique<TGameSoundAdapter>(*SoundEngine, [] { return platform::TickCount(); });
+    GameServices.Sound = gameSound_.get();
+  }
+  Game.Services = &GameServices;
 }
 
 void TKavGameEngine::DestroyResources() {
@@ -176,6 +193,12 @@ void TKavGameEngine::DestroyResources() {
     Interface = nullptr;
     Sound = nullptr;
     FullPathList.clear();
+    Game.Services = nullptr;
+    GameServices = TGameServices{};
+    GameFiles = TGameFiles{};
+    gameInterface_.reset();
+    gameSound_.reset();
+    gamePlayer_.reset();
     LogoButtons.reset();
     TickElements.Ui = nullptr;
     TickElements.PlaySound = nullptr;

@@ -123,6 +123,7 @@ void TKavGameEngine::BlockingFrames(int duration, const std::function<void(doubl
     draw(1.0 - static_cast<double>(elapsed) / duration);
     Surfaces->DrawToDDrawBack(kMemorySurface);
     Surfaces->DDrawBackToPrimary(FullScreen);
+    AdvanceFrameClock();
   }
 }
 
@@ -216,7 +217,6 @@ void TKavGameEngine::RunGameAfterSplash() {
     ShowTitle(false, true);
     LoadGameCatalogues();
     LoadSceneTimerProc(90);
-    LoadSurfFromFileOrFileFolder("Pers_shadow.png");
     LoadSceneTimerProc(100);
     Surfaces->DeleteSurface("BackGroundProc");
     // Into the title: the last loading frame fades to black, the title fades in.
@@ -243,21 +243,11 @@ void TKavGameEngine::RunGameAfterSplash() {
   }
 }
 
-// The gameplay catalogues, in the order the game reads them. The levels are not part
-// of the game yet: each catalogue that is absent is noted in the log, nothing more.
+// The gameplay catalogues and the gameplay's own pictures; the heroine's pictures
+// come with the customer types.
 void TKavGameEngine::LoadGameCatalogues() {
-  static constexpr std::pair<const char*, const char*> kCatalogues[] = {
-      {"LoadPersons", "Pers.xml"},   {"LoadFilm", "Films.xml"},          {"LoadRole", "Roles.xml"},
-      {"LoadIcon", "Icons.xml"},     {"LoadCups", "Cups.xml"},           {"LoadZonesPrices", "ZonesPrices.xml"},
-      {"LoadBurgers", "Burgers.xml"}, {"LoadFrames", "Frames.xml"},      {"LoadUpgrades", "Upgrades.xml"},
-      {"LoadSkills", "Skills.xml"},  {"LoadZonesInShop", "Zones.xml"},   {"LoadMapPoints", "MapPoints.xml"},
-      {"LoadUltimatePers", "PersUltimate.txt"}};
-  const std::string folder = GameDir + "Data/XMLS/";
-  for (const auto& [loader, file] : kCatalogues) {
-    const bool present = FromFileFolder ? Archive->GetFileIndex(file) >= 0 : platform::FileExists(folder + file);
-    if (!present)
-      Log().AddHint(std::string("TGame.") + loader + " - not exist file " + file + (FromFileFolder ? " in GameFolder" : ""));
-  }
+  Game.SetPersDelayBase(GameParams.PersDelay);
+  Game.LoadCatalogues();
 }
 
 // Every effect description of the game, their pictures, and the title's effect list.

@@ -83,6 +83,9 @@ void TKavGameEngine::RegisterWidgetHandlers() {
   RegisterGameMenuHandlers();
   RegisterOptionsHandlers();
   RegisterPlayerHandlers();
+  GameServices.UiHandlers = &UiHandlers;
+  GameServices.Methods = &Methods;
+  RegisterGameplay(GameServices, Game);
 }
 
 // ---------------------------------------------------------------------------
@@ -224,19 +227,8 @@ void TKavGameEngine::PlayFromTitle() {
   SetWidget("WContinue_GMiniGames", "Visible", "False");
 }
 
-// A new game for the current player: progress back to the start, saved. The story
-// scene and the first level follow once the levels are part of the game.
-void TKavGameEngine::StartNewGame() {
-  SetWidget("WLoading", "Left", "180");
-  SetWidget("WLoading", "Top", "240");
-  LoadSurfFromFileOrFileFolder("LoadingCircle.png");
-  Players.ClearGamePlayer();
-  Players.LoadPlayer(Game);
-  Game.UltimateMode = false;
-  Players.SavePlayer(Game);
-  if (Interface && Interface->TopWindowName() == "WContinue") Ui->HideTopModal();
-  NotInThisBuild("WContinue_BNewGame_MouseUp", "the story and the levels");
-}
+// A new game for the current player: the gameplay's own handler of the button.
+void TKavGameEngine::StartNewGame() { UiHandlers.ExecMethod("WContinue_BNewGame_MouseUp", nullptr); }
 
 // Testing aid: a click on the level label picks the level (with Ctrl) or the episode.
 void TKavGameEngine::CycleContinueLevel() {
@@ -281,11 +273,6 @@ void TKavGameEngine::RegisterTitleHandlers() {
     StartNewGame();
   });
   Handle("WOnceMorePlay_BCancel_MouseUp", [this] { Ui->HideTopModal(); });
-  Handle("WContinue_BNewGame_MouseUp", [this] { StartNewGame(); });
-  Handle("WContinue_BPlaySaved_MouseUp", [this] {
-    Players.SavePlayer(Game);
-    NotInThisBuild("WContinue_BPlaySaved_MouseUp", "the map of episodes");
-  });
   Handle("WContinue_LLevel_MouseUp", [this] { CycleContinueLevel(); });
   for (const TLaterButton& b : kLaterButtons) {
     const std::string handler = b.handler, what = b.what;

@@ -27,5 +27,13 @@ TTestHooks TTestHooks::FromEnvironment() {
   h.fastStart = platform::GetEnv("TAVORIN_FAST_START") == "1";
   h.loadingSnapshotPath = platform::GetEnv("TAVORIN_LOADING_SNAPSHOT");
   h.inputScript = platform::GetEnv("TAVORIN_INPUT");
+  const std::string frame = platform::GetEnv("TAVORIN_FRAME_MS");
+  if (!frame.empty()) {
+    const auto v = kav::ParseInt(kav::Trim(frame));
+    if (v && *v >= 1 && *v <= 1000)
+      h.frameMs = static_cast<int>(*v);
+    else
+      kav::LogEngine().AddWarning("TAVORIN_FRAME_MS=" + frame + " is not a number of ms from 1 to 1000; ignored");
+  }
   return h;
 }

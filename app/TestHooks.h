@@ -8,6 +8,8 @@
 //                             then the loading work alone
 //   TAVORIN_LOADING_SNAPSHOT=file.png  the loading screen's frame at 60 % written to a PNG
 //   TAVORIN_INPUT=script.txt  replay the timed input of a script (see InputScript.h)
+//   TAVORIN_FRAME_MS=N        a fixed frame clock: time moves by exactly N ms (1..1000)
+//                             per pass of the main loop, so a run is repeatable
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@ struct TTestHooks {
   bool fastStart = false;
   std::string inputScript;
   std::string loadingSnapshotPath;
+  std::optional<int> frameMs;
 
   static TTestHooks FromEnvironment();
 };

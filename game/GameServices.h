@@ -64,6 +64,8 @@ struct TGameServices {
   std::function<int(int n)> Random;       // the gameplay's generator: 0..n-1
   kav::TKavHandlerTable* UiHandlers = nullptr;  // widget handlers by name
   TMethodRegistry* Methods = nullptr;           // state handlers by name
+  // Tells the player something that stops the game from going on (a message box).
+  std::function<void(const std::string& text)> Notify;
 
   // Registers a widget handler (window scripts call it by name). Its failures are
   // caught and logged as "TKavGameEngine." + name.

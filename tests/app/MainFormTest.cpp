@@ -225,16 +225,33 @@ TEST_F(MainFormTest, PauseWhileInactiveShiftsTheLevelClock) {
   form_->Game.State = TGameState::GamePlay;
   form_->Game.LevelStart = clock_.Now() - 3000;
   int menuOpened = 0;
-  form_->Methods.Publish("WGame_BMenu_MouseUp", [&] { ++menuOpened; });
+  // The menu button's handler is a widget handler, registered the way the gameplay
+  // registers it; a state-handler method of that name is not what the frame calls.
+  form_->UiHandlers.Register("WGame_BMenu_MouseUp", [&](kav::TKavObject*) { ++menuOpened; });
+  int wrongRegistry = 0;
+  form_->Methods.Publish("WGame_BMenu_MouseUp", [&] { ++wrongRegistry; });
   clock_.Advance(1000);
   const std::int64_t levelStart = form_->Game.LevelStart;
   form_->WM_DIRECTX_DE_ACTIVATEProc();
   EXPECT_EQ(menuOpened, 1) << "deactivation during play opens the game menu";
+  EXPECT_EQ(wrongRegistry, 0);
   EXPECT_TRUE(form_->Game.Paused);
   clock_.Advance(60000);
   form_->WM_DIRECTX_ACTIVATEProc();
   EXPECT_FALSE(form_->Game.Paused);
   EXPECT_EQ(form_->Game.LevelStart, levelStart + 60000);
+}
+
+TEST_F(MainFormTest, WindowModeChangeDuringPlayOpensTheGameMenu) {
+  Start();
+  int menuOpened = 0;
+  form_->UiHandlers.Register("WGame_BMenu_MouseUp", [&](kav::TKavObject*) { ++menuOpened; });
+  form_->Game.State = TGameState::Title;
+  form_->ChangeWindowMode();
+  EXPECT_EQ(menuOpened, 0) << "only play is paused by a mode change";
+  form_->Game.State = TGameState::GamePlay;
+  form_->ChangeWindowMode();
+  EXPECT_EQ(menuOpened, 1);
 }
 
 // Presented value of a frame filled with 200 under a fade; -1 = previous picture kept.

@@ -1,0 +1,90 @@
+#include "game/GameEntry.h"
+
+#include "engine/core/KavLogEngine.h"
+#include "engine/core/KavStrings.h"
+#include "game/GameServices.h"
+#include "game/TGame.h"
+
+namespace {
+
+kav::TKavLogEngine& Log() { return kav::LogEngine(); }
+
+constexpr int kEpisodeCount = 7;
+
+// The episode and one of its levels; the player hears of a failure, which the log
+// has already named.
+bool ReadEpisodeAndLevel(TGame& game, int episode, int level, const std::string& handler) {
+  if (episode < 1 || episode > kEpisodeCount) {
+    Log().AddError(handler + " - there is no episode " + kav::IntToStr(episode));
+    return false;
+  }
+  const bool ok = game.LoadEpisod(EpisodeFileName(episode)) && game.LoadLevel(level);
+  if (!ok && game.Services && game.Services->Notify)
+    game.Services->Notify("This working day cannot start: the game's data is damaged. Please reinstall the game.");
+  return ok;
+}
+
+void CloseContinueWindow(TGame& game) {
+  IGameInterface* ui = game.Services ? game.Services->Ui : nullptr;
+  if (ui && ui->TopWindow() == "WContinue") ui->HideModal("WContinue");
+}
+
+void NotYet(const std::string& handler) {
+  Log().AddHint(handler + " - the play screen is not part of this version of the game yet");
+}
+
+}  // namespace
+
+std::string EpisodeFileName(int episode) { return "Scene" + kav::IntToStr(episode) + ".xml"; }
+
+bool StartNewGame(TGame& game) {
+  const std::string handler = "WContinue_BNewGame_MouseUp";
+  // The episode is read before the player is reset, so that a damaged installation
+  // costs the player nothing.
+  if (!ReadEpisodeAndLevel(game, 1, 0, handler)) return false;
+  IGamePlayerData* player = game.Services ? game.Services->Player : nullptr;
+  if (player) {
+    player->ClearGame();
+    player->Load(game);
+  }
+  game.UltimateMode = false;
+  game.CurrentEpisod = 1;
+  game.CurrentLevel = 0;
+  game.SetStartShopUpgrade();
+  if (player) player->Save(game);
+  CloseContinueWindow(game);
+  NotYet(handler);
+  return true;
+}
+
+bool ContinueSavedGame(TGame& game) {
+  const std::string handler = "WContinue_BPlaySaved_MouseUp";
+  IGamePlayerData* player = game.Services ? game.Services->Player : nullptr;
+  if (player) player->Save(game);
+  if (!ReadEpisodeAndLevel(game, game.CurrentEpisod, game.CurrentLevel, handler)) return false;
+  if (game.CurrentLevel == 0) {
+    game.AddStartZones();
+    if (player) player->Save(game);
+  }
+  CloseContinueWindow(game);
+  NotYet(handler);
+  return true;
+}
+
+// The loading window moves to the middle of the screen and its ring of bulbs is
+// loaded: a new game shows them while the first day is prepared.
+void PrepareLoadingWindow(const TGameServices& services) {
+  if (services.Ui) {
+    services.Ui->SetProperty("WLoading", "Left", "180");
+    services.Ui->SetProperty("WLoading", "Top", "240");
+  }
+  if (services.Files && services.Surfaces) services.Files->LoadPicture(*services.Surfaces, "LoadingCircle.png");
+}
+
+void RegisterGameEntry(TGameServices& services, TGame& game) {
+  services.Widget("WContinue_BNewGame_MouseUp", [&services, &game] {
+    PrepareLoadingWindow(services);
+    StartNewGame(game);
+  });
+  services.Widget("WContinue_BPlaySaved_MouseUp", [&game] { ContinueSavedGame(game); });
+}

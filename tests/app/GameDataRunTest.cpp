@@ -1,0 +1,189 @@
+// The real program reading the gameplay's data: the catalogues at start-up, the first
+// episode and its levels on a new game and on Continue, damaged content in a copied
+// installation, and the fixed frame clock that makes a run repeatable.
+//
+// Screen positions used below (800 x 600, windows centred):
+//   title:    Play (134, 234)
+//   continue: window at (170, 130); Play saved (400, 330)
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/app/ProgramRunSupport.h"
+
+namespace {
+
+// The text of <Key>value</Key> inside the text given.
+std::string Value(const std::string& text, const std::string& key) {
+  const std::string open = "<" + key + ">", close = "</" + key + ">";
+  const std::size_t a = text.find(open);
+  if (a == std::string::npos) return "(missing)";
+  const std::size_t b = text.find(close, a);
+  return text.substr(a + open.size(), b - a - open.size());
+}
+
+// Each needle found after the one before it; the first one missing or out of order
+// is named.
+std::string FirstOutOfOrder(const std::string& log, const std::vector<std::string>& needles) {
+  std::size_t at = 0;
+  for (const std::string& n : needles) {
+    const std::size_t found = log.find(n, at);
+    if (found == std::string::npos) return n;
+    at = found + n.size();
+  }
+  return {};
+}
+
+int ErrorCount(const std::string& log) {
+  std::smatch m;
+  return std::regex_search(log, m, std::regex(R"(\[ Errors : (\d+) ,)")) ? std::stoi(m[1]) : -1;
+}
+
+// The name prompt of a first start answered, then Play on the title: a player at the
+// first level starts a new game at once.
+constexpr const char* kNewGame =
+    "2600 expect WYourName\n"
+    "2700 text Anna\n"
+    "2800 key 13\n"
+    "2900 expect WTitle\n"
+    "3000 click 134 234\n"
+    "3500 quit\n";
+
+class GameDataRun : public ProgramRunTest {
+ protected:
+  std::string Play(const std::string& script) {
+    std::ofstream(Path("input.txt")) << script;
+    exitCode_ = Run(std::string(kEnvironment) + "TAVORIN_INPUT='" + Path("input.txt") + "'");
+    return Log();
+  }
+  std::string Play(kav::test::CopiedInstall& copy, const std::string& script) {
+    std::ofstream(Path("input.txt")) << script;
+    exitCode_ = Run(copy, std::string(kEnvironment) + "TAVORIN_INPUT='" + Path("input.txt") + "'");
+    return Log();
+  }
+  static constexpr const char* kEnvironment =
+      "SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TAVORIN_FRAME_MS=20 "
+      "TAVORIN_EXIT_AFTER_MS=60000 ";
+
+  int exitCode_ = -1;
+};
+
+TEST_F(GameDataRun, TheCataloguesAreReadInTheirOrderBeforeTheTitle) {
+  exitCode_ = Run("SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 TAVORIN_EXIT_AT_TITLE=1");
+  const std::string log = Log();
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(FirstOutOfOrder(log, {"TGame.LoadPersons (Pers.xml) - Done", "TGame.LoadFilm (Films.xml) - Done",
+                                  "TGame.LoadCups (Cups.xml) - Done", "TGame.LoadZonesPrices (ZonesPrices.xml) - Done",
+                                  "TGame.LoadZonesInShop (Zones.xml) - Done", "LoadSceneTimerProc(90)"}),
+            "")
+      << log;
+  // The catalogues a later version ships are noted, not errors.
+  for (const char* later : {"TGame.LoadRole (Roles.xml", "TGame.LoadIcon (Icons.xml", "TGame.LoadBurgers (Burgers.xml",
+                            "TGame.LoadFrames (Frames.xml", "TGame.LoadSkills (Skills.xml",
+                            "TGame.LoadMapPoints (MapPoints.xml", "TGame.LoadUltimatePers"})
+    EXPECT_NE(log.find(later), std::string::npos) << later;
+  EXPECT_EQ(log.find("Upgrades.xml"), std::string::npos) << "that catalogue is not read";
+  EXPECT_EQ(ErrorCount(log), 0) << log;
+}
+
+TEST_F(GameDataRun, ACatalogueCutOffInTheMiddleIsReportedAndTheTitleIsReached) {
+  auto copy = CopyInstallation();
+  const std::string pers = kav::test::ReadAll((copy->GameFolder() / "Data/XMLS/Pers.xml").string());
+  ASSERT_GT(pers.size(), 200u);
+  copy->PutGameFile("Pers.xml", pers.substr(0, pers.size() / 2));
+  std::ofstream(Path("input.txt")) << "";
+  exitCode_ = Run(*copy, "SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 TAVORIN_EXIT_AT_TITLE=1");
+  const std::string log = Log();
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(TGame\.LoadPersons \(Pers\.xml, [^\n]*\) Incorrect file)"))) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(\)\s+Run\s)"))) << "the title was reached\n" << log;
+}
+
+TEST_F(GameDataRun, ANewGameReadsTheFirstEpisodeAndOwnsItsStartZones) {
+  const std::string log = Play(kNewGame);
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(FirstOutOfOrder(log, {"TGame.LoadEpisod (Scene1.xml) - Done", "TGame.LoadLevel (0) - Done",
+                                  "the play screen is not part of this version of the game yet"}),
+            "")
+      << log;
+  EXPECT_EQ(ErrorCount(log), 0) << log;
+  const std::string players = UserFile("Players.dat");
+  EXPECT_EQ(Value(players, "CurrentEpisod"), "1");
+  EXPECT_EQ(Value(players, "CurrentLevel"), "0");
+  const std::string scene =
+      kav::test::ReadAll((std::filesystem::path(TAVORIN_GAME_DIR) / "Data/XMLS_Levels/Scene1.xml").string());
+  std::smatch start;
+  ASSERT_TRUE(std::regex_search(scene, start, std::regex(R"(StartZones="([^"]*)\")"))) << "Scene1.xml names its start zones";
+  const std::string startZones = std::regex_replace(std::string(start[1]), std::regex(R"(\s+)"), " ");
+  const std::string owned = std::regex_replace(Value(players, "Upgrades"), std::regex(R"(^\s+|\s+$)"), "");
+  EXPECT_EQ(owned, std::regex_replace(startZones, std::regex(R"(^\s+|\s+$)"), ""));
+}
+
+TEST_F(GameDataRun, ContinueReadsTheLevelThePlayerStandsAt) {
+  Play("2600 expect WYourName\n2700 text Anna\n2800 key 13\n2900 quit\n");
+  ASSERT_EQ(exitCode_, 0) << Output();
+  std::string players = UserFile("Players.dat");
+  const std::string was = "<CurrentLevel>0</CurrentLevel>";
+  ASSERT_NE(players.find(was), std::string::npos) << players;
+  players.replace(players.find(was), was.size(), "<CurrentLevel>2</CurrentLevel>");
+  std::ofstream((User() / "Players.dat").string(), std::ios::binary) << players;
+  const std::string log = Play("2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n3400 quit\n");
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(FirstOutOfOrder(log, {"TGame.LoadEpisod (Scene1.xml) - Done", "TGame.LoadLevel (2) - Done",
+                                  "WContinue_BPlaySaved_MouseUp - the play screen is not part"}),
+            "")
+      << log;
+  EXPECT_EQ(ErrorCount(log), 0) << log;
+  EXPECT_EQ(Value(UserFile("Players.dat"), "CurrentLevel"), "2");
+}
+
+TEST_F(GameDataRun, APointIndexOutOfRangeIsNamedAndTheLevelStillLoads) {
+  auto copy = CopyInstallation();
+  std::string scene = kav::test::ReadAll((copy->GameFolder() / "Data/XMLS_Levels/Scene1.xml").string());
+  std::smatch m;
+  // The first zone that names the heroine's place gets an index past the graph.
+  ASSERT_TRUE(std::regex_search(scene, m, std::regex(R"(PosJen="\d+")")));
+  const std::size_t zoneStart = scene.rfind("ID=\"", static_cast<std::size_t>(m.position(0)));
+  const std::string zoneId = scene.substr(zoneStart + 4, scene.find('"', zoneStart + 4) - zoneStart - 4);
+  scene.replace(static_cast<std::size_t>(m.position(0)), static_cast<std::size_t>(m.length(0)), "PosJen=\"999\"");
+  copy->PutGameFile("Scene1.xml", scene);
+  const std::string log = Play(*copy, kNewGame);
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(FirstOutOfOrder(log, {"TGame.LoadEpisod (Scene1.xml) zone " + zoneId + " PosJen 999 out of range",
+                                  "TGame.LoadEpisod (Scene1.xml) - Done", "TGame.LoadLevel (0) - Done"}),
+            "")
+      << log;
+  EXPECT_EQ(ErrorCount(log), 0) << log;
+}
+
+// Two runs on a fixed frame clock and seed write the same title frame, and the exit
+// hook fires exactly its time after the first frame.
+TEST_F(GameDataRun, AFixedFrameClockRepeatsARunExactly) {
+  const std::string env = "SDL_AUDIODRIVER=dummy TAVORIN_FRAME_MS=20 TAVORIN_SEED=1 TAVORIN_EXIT_AFTER_MS=3000 ";
+  ASSERT_EQ(Run(env + "TAVORIN_SNAPSHOT='" + Path("a.png") + "'"), 0) << Output();
+  const std::string firstLog = Log();
+  ASSERT_EQ(Run(env + "TAVORIN_SNAPSHOT='" + Path("b.png") + "'"), 0) << Output();
+  const std::string a = kav::test::ReadAll(Path("a.png")), b = kav::test::ReadAll(Path("b.png"));
+  ASSERT_GT(a.size(), 1000u);
+  EXPECT_TRUE(a == b) << "the two snapshots differ";
+  // Log lines begin with the time since the start, "(hh:mm:ss:zzz)"; the exit line
+  // comes 3000 ms after the first frame's line.
+  auto timeOf = [&](const std::string& needle) -> long {
+    const std::size_t at = firstLog.find(needle);
+    if (at == std::string::npos) return -1;
+    const std::size_t lineStart = firstLog.rfind('\n', at) + 1;
+    std::smatch m;
+    const std::string line = firstLog.substr(lineStart, at - lineStart);
+    if (!std::regex_search(line, m, std::regex(R"(\((\d+):(\d+):(\d+):(\d+)\))"))) return -2;
+    return ((std::stol(m[1]) * 60 + std::stol(m[2])) * 60 + std::stol(m[3])) * 1000 + std::stol(m[4]);
+  };
+  const long first = timeOf("TKavGameEngine.AppIdle - the first frame");
+  const long exit = timeOf("TAVORIN_EXIT_AFTER_MS has passed");
+  ASSERT_GE(first, 0) << firstLog;
+  EXPECT_EQ(exit - first, 3000) << firstLog;
+}
+
+}  // namespace
