@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/KavParser.h"
+#include "engine/render/FileFolder.h"
 #include "game/EpisodeLoading.h"
 #include "tests/game/EpisodeFixture.h"
 
@@ -319,13 +321,23 @@ TEST_F(EpisodeLoaderTest, TheShippedEpisodeLoads) {
     if (entry.is_regular_file()) paths.push_back(entry.path().string());
   files_.IndexFolder(paths);
   LoadShippedCatalogue();
+  // The game has every effect and every interface object at this point.
+  const std::string effects = std::string(TAVORIN_GAME_DIR) + "/Data/Effects/";
+  surfaces_.LoadEffectsFromFiles(kav::GetFileListByMask(effects, "ef*.xml"), effects);
+  kav::TKavParser resources;
+  ASSERT_TRUE(resources.LoadFromFile(TAVORIN_SOURCE_DIR "/content/ui/WResource.xml"));
+  for (const auto& object : resources.GetTag(0)->Tags)
+    for (const auto& property : object->Tags)
+      if (const kav::TKavParserAttribute* n = property->GetAttributeByName("n"); n && n->Value == "Name")
+        ui_.Names.insert(property->Text);
   ForgetLog();
   ASSERT_TRUE(game_.LoadEpisod("Scene1.xml"));
   EXPECT_TRUE(EpisodeIndicesValid(game_.Episod));
   EXPECT_EQ(game_.MissingEssentials(), "");
   ASSERT_EQ(game_.LevelCount(), 4);
   for (int i = 0; i < game_.LevelCount(); ++i) EXPECT_TRUE(game_.LoadLevel(i)) << i;
-  EXPECT_TRUE(Lines('E').empty()) << Lines('E').front();
+  EXPECT_EQ(Lines('E'), std::vector<std::string>{});
+  EXPECT_EQ(Lines('W'), std::vector<std::string>{});
 }
 
 }  // namespace
