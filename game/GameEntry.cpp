@@ -14,11 +14,11 @@ constexpr int kEpisodeCount = 7;
 // The episode and one of its levels; the player hears of a failure, which the log
 // has already named.
 bool ReadEpisodeAndLevel(TGame& game, int episode, int level, const std::string& handler) {
-  if (episode < 1 || episode > kEpisodeCount) {
+  bool ok = episode >= 1 && episode <= kEpisodeCount;
+  if (!ok)
     Log().AddError(handler + " - there is no episode " + kav::IntToStr(episode));
-    return false;
-  }
-  const bool ok = game.LoadEpisod(EpisodeFileName(episode)) && game.LoadLevel(level);
+  else
+    ok = game.LoadEpisod(EpisodeFileName(episode)) && game.LoadLevel(level);
   if (!ok && game.Services && game.Services->Notify)
     game.Services->Notify("This working day cannot start: the game's data is damaged. Please reinstall the game.");
   return ok;
