@@ -1,6 +1,8 @@
 #include "app/ResourceLookup.h"
 
+#include "engine/core/KavLogEngine.h"
 #include "engine/core/KavStrings.h"
+#include "game/GameFiles.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -52,5 +54,11 @@ std::string FindInFullPathList(const std::vector<std::string>& list, std::string
 }
 
 bool FindFileInFolder(const std::string& folder, const std::string& name, std::string& path) {
-  return !name.empty() && Search(WithSlash(folder), name, path, 0);
+  if (name.empty()) return false;
+  // Names come from content: a folder part would reach outside the folder searched.
+  if (!TGameFiles::IsBareName(name)) {
+    kav::LogEngine().AddWarning("FindFileInFolder (" + folder + ", " + name + ") - not a bare file name; refused");
+    return false;
+  }
+  return Search(WithSlash(folder), name, path, 0);
 }

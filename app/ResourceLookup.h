@@ -16,5 +16,6 @@ std::vector<std::string> CreateFullPathStringList(const std::string& folder);
 std::string FindInFullPathList(const std::vector<std::string>& list, std::string_view name);
 
 // folder + name when that exists, else the first match in the sub-folders, depth
-// first in sorted order. False when nothing matches.
+// first in sorted order. False when nothing matches, and for a name that is not a bare
+// file name ("../x.png", "a/b.png"): refused with a warning.
 bool FindFileInFolder(const std::string& folder, const std::string& name, std::string& path);

@@ -58,6 +58,9 @@ TEST_F(ResourceLookupTest, FindFileInFolderSearchesTheTree) {
   path = "untouched";
   EXPECT_FALSE(FindFileInFolder(folder_, "Nowhere.png", path));
   EXPECT_FALSE(FindFileInFolder(folder_, "", path));
+  // A name from content with a folder part never reaches outside the folder.
+  for (const char* outside : {"Data/Sounds/Click.ogg", "Data/../Readme.txt", "..\\Readme.txt"})
+    EXPECT_FALSE(FindFileInFolder(folder_, outside, path)) << outside;
   EXPECT_EQ(path, "untouched");
 }
 
