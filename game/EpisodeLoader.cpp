@@ -234,6 +234,7 @@ void TGame::CheckEffectsLoaded(const TEpisode& e) const {
 void TGame::FreeEpisod() {
   FreeLevel();
   Episod = TEpisode();
+  Level = TLevel();
   LevelIndex = -1;
   GameLog(Services).AddHint("TGame.FreeEpisod - Done");
 }

@@ -174,7 +174,8 @@ TEST_F(EpisodeLoaderTest, PriceCaptionAndOutline) {
   ui_.Names.clear();
   ForgetLog();
   ASSERT_TRUE(Load(kScene));
-  EXPECT_EQ(Lines('W'), (std::vector<std::string>{"LoadZones Zobes[11] () not found ShopCaption =WResource_TFZones_LBooth"}));
+  EXPECT_EQ(Lines('W'),
+            (std::vector<std::string>{"LoadZones Zobes[11] () not found ShopCaption =WResource_TFZones_LBooth"}));
 }
 
 TEST_F(EpisodeLoaderTest, EffectsTheGameDoesNotHaveAreReported) {
@@ -202,7 +203,8 @@ TEST_F(EpisodeLoaderTest, OutOfRangeIndicesBecomeMinusOneAndEdgesAreDropped) {
       // The entrance stands on the street graph (3 points), not the inside one (6).
       {R"(ID="4" Type="OutSideIn" PosPers="2")", R"(ID="4" Type="OutSideIn" PosPers="4")",
        "TGame.LoadEpisod (Scene1.xml) zone 4 PosPers 4 out of range"},
-      {R"(PointsBuzy="3 4")", R"(PointsBuzy="3 40")", "TGame.LoadEpisod (Scene1.xml) zone 15 PointsBuzy 40 out of range"},
+      {R"(PointsBuzy="3 4")", R"(PointsBuzy="3 40")",
+       "TGame.LoadEpisod (Scene1.xml) zone 15 PointsBuzy 40 out of range"},
       {"<InLines>(0,1) (1,2)", "<InLines>(0,1) (1,12)",
        "TGame.LoadEpisod (Scene1.xml) InLines 1 (1,12) out of range"},
       {"<OutLines>(0,2)", "<OutLines>(-1,2)", "TGame.LoadEpisod (Scene1.xml) OutLines 0 (-1,2) out of range"},
@@ -304,6 +306,8 @@ TEST_F(EpisodeLoaderTest, FreeEpisodClearsEverything) {
   EXPECT_EQ(game_.LevelCount(), 0);
   EXPECT_EQ(game_.LevelIndex, -1);
   EXPECT_TRUE(game_.Level.PersonTypes.empty());
+  EXPECT_EQ(game_.Level.LevelTime, 0);
+  EXPECT_TRUE(game_.Level.AddZones.empty());
   EXPECT_EQ(game_.GetZoneByID(30), -1);
   EXPECT_FALSE(game_.LoadLevel(0));
   const std::vector<std::string> hints = Lines('H');

@@ -12,7 +12,8 @@ namespace {
 
 using LevelLoaderTest = EpisodeFixture;
 
-const char* kLevel0Params = R"(<Params LevelTime="240" PersDelay="3.0" Goal="5" ExGoal="8" PGarbage="0" Persons="Men1;Girl1"/>)";
+const char* kLevel0Params =
+    R"(<Params LevelTime="240" PersDelay="3.0" Goal="5" ExGoal="8" PGarbage="0" Persons="Men1;Girl1"/>)";
 
 TEST_F(LevelLoaderTest, ReadsTheLevel) {
   ASSERT_TRUE(Load(kScene));
@@ -28,7 +29,8 @@ TEST_F(LevelLoaderTest, ReadsTheLevel) {
   EXPECT_EQ(l.PropValues, (std::vector<std::int32_t>{1, 2, 3}));
   EXPECT_EQ(l.Persons, "Men1;Girl1;Nobody;");
   // "Nobody" is no customer type and is skipped.
-  EXPECT_EQ(l.PersonTypes, (std::vector<std::int32_t>{game_.FindPersTypeByName("Men1"), game_.FindPersTypeByName("Girl1")}));
+  EXPECT_EQ(l.PersonTypes,
+            (std::vector<std::int32_t>{game_.FindPersTypeByName("Men1"), game_.FindPersTypeByName("Girl1")}));
   EXPECT_EQ(l.NewPers, "Girl1");
   EXPECT_EQ(l.NewPersType, game_.FindPersTypeByName("Girl1"));
   EXPECT_EQ(l.AddZones, (std::vector<std::int32_t>{20}));
