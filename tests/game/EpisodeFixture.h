@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/render/FileFolder.h"
 #include "engine/render/KavSurfaceEngine.h"
 #include "engine/render/PngWriter.h"
 #include "game/GameFiles.h"
@@ -144,6 +146,19 @@ class EpisodeFixture : public ::testing::Test {
       if (entry.is_regular_file()) paths.push_back(entry.path().string());
     files_.IndexFolder(paths);
   }
+  // From now on every file of the game folder comes from a resource archive, under its
+  // bare name, as the shipped game reads them.
+  void UseArchive() {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.PathOf("Data")))
+      if (entry.is_regular_file())
+        entries.emplace_back(entry.path().filename().string(), kav::test::ReadAll(entry.path().string()));
+    const std::string path = archiveFolder_.PathOf("game.zxc");
+    kav::test::WriteAll(path, kav::test::ArchiveBytes(entries));
+    archive_ = std::make_unique<kav::TFileFolder>(path);
+    files_.Archive = archive_.get();
+    files_.FromArchive = true;
+  }
   bool Load(const std::string& text, const std::string& name = "Scene1.xml") {
     WriteScene(text, name);
     return game_.LoadEpisod(name);
@@ -157,6 +172,8 @@ class EpisodeFixture : public ::testing::Test {
   void ForgetLog() { log_.Forget(); }
 
   kav::test::TempFolder folder_;
+  kav::test::TempFolder archiveFolder_;
+  std::unique_ptr<kav::TFileFolder> archive_;
   kav::test::MarkedLog log_;
   kav::TKavSurfaceEngine surfaces_;
   TNamesUi ui_;

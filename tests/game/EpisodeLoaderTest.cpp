@@ -286,6 +286,19 @@ TEST_F(EpisodeLoaderTest, AFailedLoadKeepsThePreviousEpisode) {
   }
 }
 
+TEST_F(EpisodeLoaderTest, FromTheResourceArchive) {
+  WriteScene(kScene);
+  UseArchive();
+  ASSERT_TRUE(game_.LoadEpisod("Scene1.xml"));
+  EXPECT_EQ(Zone(30).Rect, (TGameRect{70, 70, 230, 210}));
+  EXPECT_EQ(game_.Episod.DoorWidth, 50);
+  EXPECT_TRUE(game_.LoadLevel(1));
+  ForgetLog();
+  EXPECT_FALSE(game_.LoadEpisod("Scene2.xml"));
+  EXPECT_EQ(Lines('E'), (std::vector<std::string>{"TGame.LoadEpisod (Scene2.xml)  File not found in FileFolder"}));
+  EXPECT_EQ(game_.Episod.FileName, "Scene1.xml");
+}
+
 TEST_F(EpisodeLoaderTest, ADamagedZoneEndsTheZoneListOnly) {
   ASSERT_TRUE(Load(Replaced(kScene, R"(ID="30" Type="Film" PosPers="4")", R"(ID="30" Type="Film" PosPers="x4")")));
   EXPECT_EQ(game_.Episod.Zones.size(), 10u);  // the zones before the damaged one

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/KavParser.h"
 #include "tests/game/EpisodeFixture.h"
 
 namespace episode_test {
@@ -101,6 +102,27 @@ TEST_F(ZoneOwnershipTest, OwnedZonesStandTheirCustomerAtTheBottomCentre) {
   EXPECT_EQ(game_.Episod.InGraph.Points[5], (TGamePoint{500, 300}));
   game_.SetStartShopUpgrade();
   EXPECT_EQ(game_.Episod.InGraph.Points[5], (TGamePoint{154, 174}));
+}
+
+// A list read without stand points (a saved demonstration's own zones) leaves the
+// graph alone; its zone references resolve within that list.
+TEST_F(ZoneOwnershipTest, AZoneListOfItsOwnKeepsTheGraph) {
+  kav::TKavParser doc;
+  ASSERT_TRUE(doc.LoadFromString(R"(<Zones>
+    <Zone ID="9" Type="Film" PosPers="4" PosPersIn="5" Picture="Set.png" PosPicture="0,0" AfterZone="10"
+          PosPersShiftFromButtomCenter="1,1"/>
+    <Zone ID="10" Type="Begin" PosPers="2"/>
+  </Zones>)"));
+  ASSERT_TRUE(Load(kScene));
+  game_.Upgrades = {9, 10};
+  tZonesArr demo;
+  game_.LoadZonesFromTag(*doc.GetTag(0), demo, false);
+  ASSERT_EQ(demo.size(), 2u);
+  EXPECT_EQ(demo[0].AfterZonePos, (Ids{1}));
+  EXPECT_EQ(demo[0].Rect, (TGameRect{-30, -30, 130, 110}));
+  EXPECT_EQ(game_.Episod.InGraph.Points[5], (TGamePoint{500, 300}));
+  game_.LoadZonesFromTag(*doc.GetTag(0), demo, true);
+  EXPECT_EQ(game_.Episod.InGraph.Points[5], (TGamePoint{51, 81}));
 }
 
 }  // namespace
