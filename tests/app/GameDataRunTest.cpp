@@ -16,15 +16,6 @@
 
 namespace {
 
-// The text of <Key>value</Key> inside the text given.
-std::string Value(const std::string& text, const std::string& key) {
-  const std::string open = "<" + key + ">", close = "</" + key + ">";
-  const std::size_t a = text.find(open);
-  if (a == std::string::npos) return "(missing)";
-  const std::size_t b = text.find(close, a);
-  return text.substr(a + open.size(), b - a - open.size());
-}
-
 // Each needle found after the one before it; the first one missing or out of order
 // is named.
 std::string FirstOutOfOrder(const std::string& log, const std::vector<std::string>& needles) {
@@ -111,14 +102,14 @@ TEST_F(GameDataRun, ANewGameReadsTheFirstEpisodeAndOwnsItsStartZones) {
       << log;
   EXPECT_EQ(ErrorCount(log), 0) << log;
   const std::string players = UserFile("Players.dat");
-  EXPECT_EQ(Value(players, "CurrentEpisod"), "1");
-  EXPECT_EQ(Value(players, "CurrentLevel"), "0");
+  EXPECT_EQ(TagValue(players, "CurrentEpisod"), "1");
+  EXPECT_EQ(TagValue(players, "CurrentLevel"), "0");
   const std::string scene =
       kav::test::ReadAll((std::filesystem::path(TAVORIN_GAME_DIR) / "Data/XMLS_Levels/Scene1.xml").string());
   std::smatch start;
   ASSERT_TRUE(std::regex_search(scene, start, std::regex(R"(StartZones="([^"]*)\")"))) << "Scene1.xml names its start zones";
   const std::string startZones = std::regex_replace(std::string(start[1]), std::regex(R"(\s+)"), " ");
-  const std::string owned = std::regex_replace(Value(players, "Upgrades"), std::regex(R"(^\s+|\s+$)"), "");
+  const std::string owned = std::regex_replace(TagValue(players, "Upgrades"), std::regex(R"(^\s+|\s+$)"), "");
   EXPECT_EQ(owned, std::regex_replace(startZones, std::regex(R"(^\s+|\s+$)"), ""));
 }
 
@@ -137,7 +128,7 @@ TEST_F(GameDataRun, ContinueReadsTheLevelThePlayerStandsAt) {
             "")
       << log;
   EXPECT_EQ(ErrorCount(log), 0) << log;
-  EXPECT_EQ(Value(UserFile("Players.dat"), "CurrentLevel"), "2");
+  EXPECT_EQ(TagValue(UserFile("Players.dat"), "CurrentLevel"), "2");
 }
 
 TEST_F(GameDataRun, APointIndexOutOfRangeIsNamedAndTheLevelStillLoads) {

@@ -13,6 +13,16 @@
 #include "tests/support/CopiedInstall.h"
 #include "tests/support/TestSupport.h"
 
+// The text of <Key>value</Key> inside a profile or options text; "(missing)" when
+// the key is absent.
+inline std::string TagValue(const std::string& text, const std::string& key) {
+  const std::string open = "<" + key + ">", close = "</" + key + ">";
+  const std::size_t a = text.find(open);
+  if (a == std::string::npos) return "(missing)";
+  const std::size_t b = text.find(close, a);
+  return text.substr(a + open.size(), b - a - open.size());
+}
+
 class ProgramRunTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -23,15 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The text of <Key>value</Key> inside the state (or document) text given.
-std::string Value(const std::string& text, const std::string& key) {
-  const std::string open = "<" + key + ">", close = "</" + key + ">";
-  const std::size_t a = text.find(open);
-  if (a == std::string::npos) return "(missing)";
-  const std::size_t b = text.find(close, a);
-  return text.substr(a + open.size(), b - a - open.size());
-}
-
 // The text of the player state of that name in Players.dat, empty when absent.
 std::string PlayerState(const std::string& players, const std::string& name) {
   const std::size_t a = players.find("<State Name=\"" + name + "\">");
@@ -78,8 +69,8 @@ TEST_F(TitleRun, AFirstStartAsksForANameAndCreatesThePlayer) {
   const std::string players = UserFile("Players.dat");
   const std::string anna = PlayerState(players, "Anna");
   ASSERT_FALSE(anna.empty()) << players;
-  EXPECT_EQ(Value(anna, "Player_id"), "1");
-  EXPECT_EQ(Value(UserFile("options.cfg"), "Player_id"), "2") << "the next free id";
+  EXPECT_EQ(TagValue(anna, "Player_id"), "1");
+  EXPECT_EQ(TagValue(UserFile("options.cfg"), "Player_id"), "2") << "the next free id";
   // The second start goes straight to the title with Anna: no prompt.
   const std::string again = Play("2600 expect WTitle\n2700 quit\n");
   ExpectClean(again);
@@ -131,8 +122,8 @@ TEST_F(TitleRun, ThePlayerListCreatesRenamesRefusesADuplicateAndDeletes) {
   EXPECT_TRUE(PlayerState(players, "Anna").empty()) << players;
   EXPECT_TRUE(PlayerState(players, "Bert").empty()) << "renamed";
   EXPECT_TRUE(PlayerState(players, "J\xC3\xBCrgen").empty()) << "deleted";
-  EXPECT_EQ(Value(PlayerState(players, "Dora"), "Player_id"), "3") << players;
-  EXPECT_EQ(Value(UserFile("options.cfg"), "Player_id"), "4");
+  EXPECT_EQ(TagValue(PlayerState(players, "Dora"), "Player_id"), "3") << players;
+  EXPECT_EQ(TagValue(UserFile("options.cfg"), "Player_id"), "4");
   EXPECT_NE(players.find("CurrentState=\"0\""), std::string::npos) << "Dora is current";
 }
 
@@ -177,8 +168,8 @@ TEST_F(TitleRun, TheOptionsChangeBothVolumesAndSwitchTheLanguageAndBack) {
       "4600 quit\n");
   ExpectClean(log);
   const std::string options = UserFile("options.cfg");
-  EXPECT_NE(Value(options, "MusicVolume"), Value(optionsBefore, "MusicVolume")) << options;
-  EXPECT_NE(Value(options, "SoundVolume"), Value(optionsBefore, "SoundVolume")) << options;
+  EXPECT_NE(TagValue(options, "MusicVolume"), TagValue(optionsBefore, "MusicVolume")) << options;
+  EXPECT_NE(TagValue(options, "SoundVolume"), TagValue(optionsBefore, "SoundVolume")) << options;
   // The window's title and its two buttons: German differs, English comes back exactly.
   for (const auto& [left, top, width, height] : {std::array{250, 90, 300, 48}, std::array{230, 436, 340, 56}}) {
     const std::string english = Crop(Shot("options-enu.png"), left, top, width, height);
@@ -219,11 +210,11 @@ TEST_F(TitleRun, TheFullScreenBoxChangesTheWindowModeOnOkAndTheNextStartKeepsIt)
   std::string log = Play(toggle);
   ExpectClean(log);
   EXPECT_NE(log.find("TKavGameEngine.ChangeWindowMode - Done"), std::string::npos) << log;
-  EXPECT_EQ(Value(UserFile("options.cfg"), "FullScreenMode"), "1");
+  EXPECT_EQ(TagValue(UserFile("options.cfg"), "FullScreenMode"), "1");
   log = Play(toggle);
   ExpectClean(log);
   EXPECT_NE(log.find("TKavGameEngine.ChangeWindowMode - Done"), std::string::npos) << log;
-  EXPECT_EQ(Value(UserFile("options.cfg"), "FullScreenMode"), "0");
+  EXPECT_EQ(TagValue(UserFile("options.cfg"), "FullScreenMode"), "0");
 }
 
 }  // namespace
