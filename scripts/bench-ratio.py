@@ -4,6 +4,10 @@
 name, both times and the ratio ours/reference. A group without `/ours` but with
 `<X>/blits` has each of its other members compared with the blits.
 
+An `/ours` benchmark whose label reads "vs <name>" is also compared with the benchmark
+of that name (`StartToTitleDisk/ours` labelled "vs StartToTitle/ours"); when both
+sides measure another process, their cpu_ms counters are compared too.
+
 Names are compared without the suffixes Google Benchmark adds for a benchmark's
 settings ("/real_time", "/iterations:1", "/repeats:5" ...), so `StartToTitle/ours/real_time`
 pairs with `StartToTitle/decode/real_time`.
@@ -76,6 +80,16 @@ def counters_by_name(benchmarks):
     return out
 
 
+def labelled_references(benchmarks):
+    """Maps run name -> the benchmark its label names ("vs <name>")."""
+    out = {}
+    for b in benchmarks:
+        label = b.get("label", "")
+        if label.startswith("vs ") and not b.get("error_occurred"):
+            out[base_name(b.get("run_name", b["name"]))] = base_name(label[3:].strip())
+    return out
+
+
 def fmt_counters(counters):
     return "  ".join(f"{k}={v:.6g}" for k, v in sorted(counters.items()))
 
@@ -100,6 +114,7 @@ def main():
     all_counters = counters_by_name(data.get("benchmarks", []))
     counters = all_counters if args.counters else {}
     cpu_times = times_by_name(data.get("benchmarks", []), "cpu_time", args.stat)
+    labelled = labelled_references(data.get("benchmarks", []))
     pairs = 0
     for name in sorted(times):
         if not name.endswith("/ours"):
@@ -107,16 +122,23 @@ def main():
         base = name[: -len("/ours")]
         refs = sorted(n for n in times if n.startswith(base + "/") and n != name
                       and "/" not in n[len(base) + 1:])
+        named = labelled.get(name)
+        if named in times and named not in refs:
+            refs.append(named)
         if not refs:
             print(f"{base}: no reference beside /ours", file=sys.stderr)
         ours = times[name]
         for ref in refs:
             theirs = times[ref]
-            label = ref[len(base) + 1:]
+            label = ref[len(base) + 1:] if ref.startswith(base + "/") else ref
             ratio = ours / theirs if theirs > 0 else float("inf")
             print(f"{base:<32} ours {fmt(ours):>12}  {label} {fmt(theirs):>12}  ratio {ratio:.3f}")
             child_cpu = all_counters.get(name, {}).get("cpu_ms")
-            if child_cpu is not None and cpu_times.get(ref, 0) > 0:
+            ref_cpu = all_counters.get(ref, {}).get("cpu_ms")
+            if child_cpu is not None and ref_cpu is not None and ref_cpu > 0:
+                print(f"{base + ' (cpu)':<32} ours {fmt(child_cpu * 1e6):>12}  {label} {fmt(ref_cpu * 1e6):>12}"
+                      f"  ratio {child_cpu / ref_cpu:.3f}")
+            elif child_cpu is not None and cpu_times.get(ref, 0) > 0:
                 ours_cpu = child_cpu * 1e6
                 print(f"{base + ' (cpu)':<32} ours {fmt(ours_cpu):>12}  {label} {fmt(cpu_times[ref]):>12}"
                       f"  ratio {ours_cpu / cpu_times[ref]:.3f}")

@@ -14,24 +14,24 @@
 // pictures beside the executable. Its counters tell how many pictures that is, how
 // many pictures the archive holds in all, and how many of the program's loads the
 // list could not account for (expected 0).
+//
+// StartToTitleDisk/ours is StartToTitle/ours in disk mode: options.cfg in the run's
+// user folder says FromFileFolder 0, so the program indexes the game folder beside
+// bin/ and reads every file from it. It is compared with StartToTitle/ours.
 #include <benchmark/benchmark.h>
-#include <png.h>
-// jpeglib.h needs size_t and FILE declared before it.
-#include <cstddef>
-#include <cstdio>
-#include <jpeglib.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/support/PlainDecode.h"
 #include "engine/core/KavLogEngine.h"
 #include "engine/render/FileFolder.h"
 #include "platform/Process.h"
@@ -42,12 +42,7 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t kRunTimeoutMs = 120000;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using bench::ReadAll;
 
 std::string Lower(std::string s) {
   for (char& c : s)
@@ -81,7 +76,8 @@ class UserFolder {
   UserFolder(const UserFolder&) = delete;
   UserFolder& operator=(const UserFolder&) = delete;
 
-  fs::path Log() const { return root_ / "data" / "Quillory" / "Tavorin" / "Tavorin.log"; }
+  fs::path PrefDir() const { return root_ / "data" / "Quillory" / "Tavorin"; }
+  fs::path Log() const { return PrefDir() / "Tavorin.log"; }
   fs::path Output() const { return root_ / "out.txt"; }
 
   platform::ProcessResult RunToTitle() const {
@@ -97,6 +93,21 @@ class UserFolder {
     o.OutputPath = Output().string();
     o.TimeoutMs = kRunTimeoutMs;
     return platform::RunProcess(TAVORIN_EXE, o);
+  }
+
+  // Disk mode: the options the program wrote on a first run, with FromFileFolder 0,
+  // so that every later run reads the game folder instead of game.zxc. Returns why
+  // that failed, or empty.
+  std::string UseGameFolder() const {
+    if (const std::string problem = Problem(RunToTitle()); !problem.empty()) return problem;
+    const fs::path options = PrefDir() / "options.cfg";
+    const std::string text = ReadAll(options);
+    const std::regex value(R"(<FromFileFolder>\s*1\s*</FromFileFolder>)");
+    std::smatch found;
+    if (!std::regex_search(text, found, value)) return "options.cfg holds no FromFileFolder 1";
+    std::ofstream(options, std::ios::binary)
+        << found.prefix().str() << "<FromFileFolder>0</FromFileFolder>" << found.suffix().str();
+    return {};
   }
 
   // Why a run does not count, or empty when it ended well at the title.
@@ -163,100 +174,12 @@ std::vector<PictureSource> LoadedPictures(const std::string& log) {
 
 // ---- Plain decoding ---------------------------------------------------------------------
 
-// Everything a decode owns lives outside the functions that call setjmp, so that a
-// longjmp back into them skips nothing that needs destroying or must keep its value.
-// Each picture gets a buffer of its own, left uninitialised, as a loader that keeps
-// its pictures would have.
-struct DecodeJob {
-  const std::string* bytes = nullptr;
-  std::size_t at = 0;  // PNG read position
-  std::unique_ptr<std::uint8_t[]> pixels;
-  std::vector<png_bytep> rows;
-  std::size_t size = 0;  // bytes decoded; 0 on failure
-};
-
-void ReadPngBytes(png_structp png, png_bytep out, std::size_t length) {
-  auto* job = static_cast<DecodeJob*>(png_get_io_ptr(png));
-  if (length > job->bytes->size() - job->at) png_error(png, "short data");
-  std::copy_n(job->bytes->data() + job->at, length, reinterpret_cast<char*>(out));
-  job->at += length;
-}
-
-void PngSteps(png_structp png, png_infop info, bool greyMask, DecodeJob& job) {
-  if (setjmp(png_jmpbuf(png)) != 0) return;
-  png_set_read_fn(png, &job, ReadPngBytes);
-  png_read_info(png, info);
-  const int type = png_get_color_type(png, info);
-  if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
-  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-  if (greyMask && type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_strip_alpha(png);
-  if (!greyMask && (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)) {
-    png_set_expand_gray_1_2_4_to_8(png);
-    png_set_gray_to_rgb(png);
-  }
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  const std::size_t stride = png_get_rowbytes(png, info), height = png_get_image_height(png, info);
-  job.pixels.reset(new std::uint8_t[stride * height]);
-  job.rows.resize(height);
-  for (std::size_t y = 0; y < height; ++y) job.rows[y] = job.pixels.get() + y * stride;
-  png_read_image(png, job.rows.data());
-  job.size = stride * height;
-}
-
-// Whole picture into 8-bit RGB or RGBA (grey masks stay 8-bit grey).
-DecodeJob DecodePng(const std::string& bytes, bool greyMask) {
-  DecodeJob job;
-  job.bytes = &bytes;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  PngSteps(png, info, greyMask, job);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return job;
-}
-
-struct JpegErrors {
-  jpeg_error_mgr pub;  // first, so the library's pointer is also ours
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void JpegFail(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1); }
-
-void JpegSteps(jpeg_decompress_struct& cinfo, JpegErrors& errors, DecodeJob& job) {
-  if (setjmp(errors.jump) != 0) return;
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(job.bytes->data()),
-               static_cast<unsigned long>(job.bytes->size()));
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  const std::size_t stride = std::size_t{cinfo.output_width} * 3;
-  job.pixels.reset(new std::uint8_t[stride * cinfo.output_height]);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = job.pixels.get() + cinfo.output_scanline * stride;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  job.size = stride * cinfo.output_height;
-}
-
-// Whole picture into 8-bit RGB.
-DecodeJob DecodeJpeg(const std::string& bytes) {
-  DecodeJob job;
-  job.bytes = &bytes;
-  jpeg_decompress_struct cinfo{};
-  JpegErrors errors{};
-  cinfo.err = jpeg_std_error(&errors.pub);
-  errors.pub.error_exit = JpegFail;
-  JpegSteps(cinfo, errors, job);
-  jpeg_destroy_decompress(&cinfo);
-  return job;
-}
+using bench::DecodeJob;
 
 DecodeJob DecodePicture(const PictureSource& p, const std::string& bytes) {
   const std::string n = Lower(p.File);
-  if (EndsWith(n, ".jpg") || EndsWith(n, "._jpg")) return DecodeJpeg(bytes);
-  return DecodePng(bytes, p.GreyMask);
+  if (EndsWith(n, ".jpg") || EndsWith(n, "._jpg")) return bench::DecodeJpeg(bytes);
+  return bench::DecodePng(bytes, p.GreyMask);
 }
 
 // ---- Set-up shared by both benchmarks ---------------------------------------------------
@@ -294,9 +217,32 @@ const StartUp& WarmUp() {
   return s;
 }
 
-void StartToTitleOurs(benchmark::State& state) {
-  if (!WarmUp().problem.empty()) return state.SkipWithError(WarmUp().problem.c_str());
-  const UserFolder user;
+// The user folder of the disk-mode runs, checked by an untimed first run in disk mode:
+// its log names pictures read from the game folder and none from game.zxc.
+struct DiskStart {
+  UserFolder user;
+  std::string problem;
+  int pictures = 0;
+
+  DiskStart() {
+    problem = user.UseGameFolder();
+    if (problem.empty()) problem = user.Problem(user.RunToTitle());
+    if (!problem.empty()) return;
+    const std::vector<PictureSource> loaded = LoadedPictures(ReadAll(user.Log()));
+    pictures = static_cast<int>(loaded.size());
+    if (loaded.empty() || std::any_of(loaded.begin(), loaded.end(), [](const PictureSource& p) { return !p.FromDisk; }))
+      problem = "the program did not read its pictures from the game folder";
+  }
+};
+
+const DiskStart& DiskWarmUp() {
+  static const DiskStart d;
+  return d;
+}
+
+// Runs the program to the title in `user` once per iteration, with the child's
+// counters.
+void RunsToTitle(benchmark::State& state, const UserFolder& user) {
   std::int64_t peakKiB = 0, cpuUs = 0;
   for (auto _ : state) {
     const platform::ProcessResult r = user.RunToTitle();
@@ -307,6 +253,21 @@ void StartToTitleOurs(benchmark::State& state) {
   state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
   state.counters["cpu_ms"] =
       benchmark::Counter(static_cast<double>(cpuUs) / 1000.0, benchmark::Counter::kAvgIterations);
+}
+
+void StartToTitleDisk(benchmark::State& state) {
+  const DiskStart& d = DiskWarmUp();
+  if (!d.problem.empty()) return state.SkipWithError(d.problem.c_str());
+  RunsToTitle(state, d.user);
+  state.counters["pictures"] = d.pictures;
+  // Compared with the archive mode rather than with a decoder (scripts/bench-ratio.py).
+  state.SetLabel("vs StartToTitle/ours");
+}
+
+void StartToTitleOurs(benchmark::State& state) {
+  if (!WarmUp().problem.empty()) return state.SkipWithError(WarmUp().problem.c_str());
+  const UserFolder user;
+  RunsToTitle(state, user);
 }
 
 void StartToTitleDecode(benchmark::State& state) {
@@ -341,5 +302,6 @@ void StartToTitleDecode(benchmark::State& state) {
 
 BENCHMARK(StartToTitleOurs)->Name("StartToTitle/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StartToTitleDecode)->Name("StartToTitle/decode")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StartToTitleDisk)->Name("StartToTitleDisk/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
