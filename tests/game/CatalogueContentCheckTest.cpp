@@ -1,0 +1,166 @@
+// The content check of the catalogues: the built installation lacks nothing its
+// shipped catalogues name, read in disk mode from the game folder and in archive mode
+// from game.zxc; small game folders show that the check names every kind of gap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/FileFolder.h"
+#include "tests/engine/sound/SoundTestSupport.h"
+#include "tests/game/CatalogueContentCheck.h"
+#include "tests/game/GameTestSupport.h"
+
+namespace {
+
+using tavorin::test::MissingContent;
+using tavorin::test::NamedContent;
+using tavorin::test::TNamedContent;
+using tavorin::test::TypesLoadedAtStart;
+using Names = std::vector<std::string>;
+
+bool Has(const Names& list, const std::string& name) { return std::find(list.begin(), list.end(), name) != list.end(); }
+
+// ---- The built installation -------------------------------------------------------------
+
+// The game's files over the built game folder (disk mode) or its archive, with the
+// shipped catalogues loaded as at start-up.
+class BuiltInstallation : public ::testing::TestWithParam<bool> {
+ protected:
+  BuiltInstallation() : log_(folder_.PathOf("test.log")), archive_(TAVORIN_GAME_ARCHIVE) {
+    files_.GameDir = std::string(TAVORIN_GAME_DIR) + "/";
+    std::vector<std::string> paths;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(TAVORIN_GAME_DIR))
+      if (e.is_regular_file()) paths.push_back(e.path().string());
+    files_.IndexFolder(paths);
+    files_.Archive = &archive_;
+    files_.FromArchive = GetParam();
+    services_.Files = &files_;
+    services_.Surfaces = &surfaces_;
+    services_.Log = &kav::LogEngine();
+    game_.Services = &services_;
+  }
+
+  kav::test::TempFolder folder_;
+  kav::test::MarkedLog log_;
+  kav::TFileFolder archive_;
+  kav::TKavSurfaceEngine surfaces_;
+  TGameFiles files_;
+  TGameServices services_;
+  TGame game_;
+};
+
+TEST_P(BuiltInstallation, LacksNothingTheShippedCataloguesName) {
+  game_.LoadCatalogues();
+  const TNamedContent named = NamedContent(game_, TypesLoadedAtStart(game_));
+  // The list comes from the catalogues: the heroine, the cups, the shadow, her sound.
+  EXPECT_GE(named.Pictures.size(), 38u);
+  for (const char* name : {"Rador.png", "Rador_R1.png", "Rador_Face.png", "Rador_Sit2.png", "Cup0.png", "Cup8.png",
+                           "Pers_shadow.png"})
+    EXPECT_TRUE(Has(named.Pictures, name)) << name;
+  EXPECT_FALSE(Has(named.Pictures, "SmallCup0.png")) << "copies are made, not shipped";
+  EXPECT_TRUE(Has(named.SoundEvents, "Luck"));
+
+  const TNamedContent missing = MissingContent(named, files_);
+  EXPECT_EQ(missing.Pictures, Names{});
+  EXPECT_EQ(missing.Effects, Names{});
+  EXPECT_EQ(missing.SoundEvents, Names{});
+  EXPECT_EQ(log_.Lines('E'), Names{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BuiltInstallation, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Archive" : "Disk"; });
+
+// ---- The check itself -------------------------------------------------------------------
+
+// A heroine of one frame per direction, two animation pictures, a face, one cup, the
+// shadow and the sound event "Luck" with its sound: everything present.
+class CheckedGameFolder : public ::testing::Test {
+ protected:
+  CheckedGameFolder() {
+    t_.WriteCatalogue("Pers.xml",
+                      "<Persons><Pers ID=\"Rador\">"
+                      "<Anime LengthAnime_U=\"1\" LengthAnime_R=\"1\" LengthAnime_D=\"1\"/>"
+                      "<Pictures Face=\"Rador_Face.png\"><PictureStay Pictures=\"Rador_Stay1.png;Rador_Stay2.png;\"/>"
+                      "</Pictures><Sounds Luck=\"Luck\"/></Pers>"
+                      "<Pers ID=\"Men1\"><Anime LengthAnime_U=\"1\" LengthAnime_R=\"1\" LengthAnime_D=\"1\"/>"
+                      "<Sounds Luck=\"Cheer\"/></Pers></Persons>");
+    t_.WriteCatalogue("Cups.xml", "<Cups><Cup Picture=\"Cup0.png\"/></Cups>");
+    for (const char* p : {"Rador.png", "Rador_R1.png", "Rador_D1.png", "Rador_U1.png", "Rador_Face.png",
+                          "Rador_Stay1.png", "Rador_Stay2.png", "Cup0.png", "Pers_shadow.png"})
+      t_.WritePicture(p, 8, 16);
+    t_.Write("Data/Sounds/Sounds.xml", "<Sounds><Luck>Heart.wav</Luck><Cheer>Cheer.wav</Cheer></Sounds>");
+    for (const char* s : {"Heart.wav", "Cheer.wav"})
+      t_.Write(std::string("Data/Sounds/") + s, kav::test::Wav(kav::test::Constant(441, 0.1f, 0.1f), 2, 44100));
+  }
+
+  TNamedContent Missing() {
+    t_.game.LoadCatalogues();
+    return MissingContent(NamedContent(t_.game, TypesLoadedAtStart(t_.game)), t_.Files());
+  }
+
+  tavorin::test::TTestGame t_;
+};
+
+TEST_F(CheckedGameFolder, NamesTheHeroinesPicturesTheGameplayPicturesAndEveryTypesSound) {
+  t_.game.LoadCatalogues();
+  const TNamedContent named = NamedContent(t_.game, TypesLoadedAtStart(t_.game));
+  EXPECT_EQ(named.Pictures, (Names{"Rador_R1.png", "Rador_D1.png", "Rador_U1.png", "Rador_Face.png", "Rador.png",
+                                   "Rador_Stay1.png", "Rador_Stay2.png", "Pers_shadow.png", "Cup0.png"}));
+  EXPECT_EQ(named.SoundEvents, (Names{"Luck", "Cheer"}));
+  EXPECT_EQ(NamedContent(t_.game, {0, 1}).Pictures.size(), named.Pictures.size() + 4) << "Men1's walk, standing";
+}
+
+TEST_F(CheckedGameFolder, ACompleteFolderLacksNothingInEitherMode) {
+  TNamedContent missing = Missing();
+  EXPECT_EQ(missing.Pictures, Names{});
+  EXPECT_EQ(missing.SoundEvents, Names{});
+  t_.UseArchive();
+  missing = Missing();
+  EXPECT_EQ(missing.Pictures, Names{});
+  EXPECT_EQ(missing.SoundEvents, Names{});
+}
+
+struct GapCase {
+  const char* what;
+  const char* removed;  // a file of the game folder
+  const char* sounds;   // Sounds.xml instead of the complete one, when not null
+  Names pictures, events;
+};
+
+void PrintTo(const GapCase& c, std::ostream* os) { *os << c.what; }
+
+class CheckedGameFolderGaps : public CheckedGameFolder, public ::testing::WithParamInterface<GapCase> {};
+
+TEST_P(CheckedGameFolderGaps, AreNamedInBothModes) {
+  const GapCase& c = GetParam();
+  if (c.removed) t_.Remove(c.removed);
+  if (c.sounds) t_.Write("Data/Sounds/Sounds.xml", c.sounds);
+  for (bool archive : {false, true}) {
+    SCOPED_TRACE(archive ? "archive" : "disk");
+    if (archive) t_.UseArchive();
+    const TNamedContent missing = Missing();
+    EXPECT_EQ(missing.Pictures, c.pictures);
+    EXPECT_EQ(missing.SoundEvents, c.events);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckedGameFolderGaps,
+    ::testing::Values(GapCase{"walk frame", "Data/Pictures/Rador_D1.png", nullptr, {"Rador_D1.png"}, {}},
+                      GapCase{"animation picture", "Data/Pictures/Rador_Stay2.png", nullptr, {"Rador_Stay2.png"}, {}},
+                      GapCase{"cup", "Data/Pictures/Cup0.png", nullptr, {"Cup0.png"}, {}},
+                      GapCase{"shadow", "Data/Pictures/Pers_shadow.png", nullptr, {"Pers_shadow.png"}, {}},
+                      GapCase{"sound file of an event", "Data/Sounds/Cheer.wav", nullptr, {}, {"Cheer"}},
+                      GapCase{"event", nullptr, "<Sounds><Luck>Heart.wav</Luck></Sounds>", {}, {"Cheer"}},
+                      GapCase{"event list", "Data/Sounds/Sounds.xml", nullptr, {}, {"Luck", "Cheer"}}));
+
+TEST_F(CheckedGameFolder, AnUnreadablePictureCountsAsMissing) {
+  t_.Write("Data/Pictures/Rador_U1.png", "not a picture");
+  EXPECT_EQ(Missing().Pictures, Names{"Rador_U1.png"});
+}
+
+}  // namespace
