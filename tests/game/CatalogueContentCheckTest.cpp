@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, BuiltInstallation, ::testing::Values(false, true
 // ---- The check itself -------------------------------------------------------------------
 
 // A heroine of one frame per direction, two animation pictures, a face, one cup, the
-// shadow and the sound event "Luck" with its sound: everything present.
+// shadow, a map effect (a shipped effect's file under another name) and the sound
+// events of two types with their sounds: everything present.
 class CheckedGameFolder : public ::testing::Test {
  protected:
   CheckedGameFolder() {
@@ -89,6 +90,11 @@ class CheckedGameFolder : public ::testing::Test {
                       "<Pers ID=\"Men1\"><Anime LengthAnime_U=\"1\" LengthAnime_R=\"1\" LengthAnime_D=\"1\"/>"
                       "<Sounds Luck=\"Cheer\"/></Pers></Persons>");
     t_.WriteCatalogue("Cups.xml", "<Cups><Cup Picture=\"Cup0.png\"/></Cups>");
+    t_.WriteCatalogue("MapPoints.xml",
+                      "<MapPoints><M RectOnMap=\"1,2,3,4\" HintOnMap=\"5,6\"><EffectsInMapIfComplete>"
+                      "<E pos=\"7,8\" FileName=\"efFlag.xml\"/></EffectsInMapIfComplete></M></MapPoints>");
+    t_.Write("Data/Effects/efFlag.xml",
+             kav::test::ReadAll(std::string(TAVORIN_GAME_DIR) + "/Data/Effects/efWestReady1.xml"));
     for (const char* p : {"Rador.png", "Rador_R1.png", "Rador_D1.png", "Rador_U1.png", "Rador_Face.png",
                           "Rador_Stay1.png", "Rador_Stay2.png", "Cup0.png", "Pers_shadow.png"})
       t_.WritePicture(p, 8, 16);
@@ -110,25 +116,27 @@ TEST_F(CheckedGameFolder, NamesTheHeroinesPicturesTheGameplayPicturesAndEveryTyp
   const TNamedContent named = NamedContent(t_.game, TypesLoadedAtStart(t_.game));
   EXPECT_EQ(named.Pictures, (Names{"Rador_R1.png", "Rador_D1.png", "Rador_U1.png", "Rador_Face.png", "Rador.png",
                                    "Rador_Stay1.png", "Rador_Stay2.png", "Pers_shadow.png", "Cup0.png"}));
+  EXPECT_EQ(named.Effects, Names{"efFlag.xml"});
   EXPECT_EQ(named.SoundEvents, (Names{"Luck", "Cheer"}));
   EXPECT_EQ(NamedContent(t_.game, {0, 1}).Pictures.size(), named.Pictures.size() + 4) << "Men1's walk, standing";
 }
 
 TEST_F(CheckedGameFolder, ACompleteFolderLacksNothingInEitherMode) {
-  TNamedContent missing = Missing();
-  EXPECT_EQ(missing.Pictures, Names{});
-  EXPECT_EQ(missing.SoundEvents, Names{});
-  t_.UseArchive();
-  missing = Missing();
-  EXPECT_EQ(missing.Pictures, Names{});
-  EXPECT_EQ(missing.SoundEvents, Names{});
+  for (bool archive : {false, true}) {
+    SCOPED_TRACE(archive ? "archive" : "disk");
+    if (archive) t_.UseArchive();
+    const TNamedContent missing = Missing();
+    EXPECT_EQ(missing.Pictures, Names{});
+    EXPECT_EQ(missing.Effects, Names{});
+    EXPECT_EQ(missing.SoundEvents, Names{});
+  }
 }
 
 struct GapCase {
   const char* what;
   const char* removed;  // a file of the game folder
   const char* sounds;   // Sounds.xml instead of the complete one, when not null
-  Names pictures, events;
+  Names pictures, effects, events;
 };
 
 void PrintTo(const GapCase& c, std::ostream* os) { *os << c.what; }
@@ -144,23 +152,29 @@ TEST_P(CheckedGameFolderGaps, AreNamedInBothModes) {
     if (archive) t_.UseArchive();
     const TNamedContent missing = Missing();
     EXPECT_EQ(missing.Pictures, c.pictures);
+    EXPECT_EQ(missing.Effects, c.effects);
     EXPECT_EQ(missing.SoundEvents, c.events);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CheckedGameFolderGaps,
-    ::testing::Values(GapCase{"walk frame", "Data/Pictures/Rador_D1.png", nullptr, {"Rador_D1.png"}, {}},
-                      GapCase{"animation picture", "Data/Pictures/Rador_Stay2.png", nullptr, {"Rador_Stay2.png"}, {}},
-                      GapCase{"cup", "Data/Pictures/Cup0.png", nullptr, {"Cup0.png"}, {}},
-                      GapCase{"shadow", "Data/Pictures/Pers_shadow.png", nullptr, {"Pers_shadow.png"}, {}},
-                      GapCase{"sound file of an event", "Data/Sounds/Cheer.wav", nullptr, {}, {"Cheer"}},
-                      GapCase{"event", nullptr, "<Sounds><Luck>Heart.wav</Luck></Sounds>", {}, {"Cheer"}},
-                      GapCase{"event list", "Data/Sounds/Sounds.xml", nullptr, {}, {"Luck", "Cheer"}}));
+    ::testing::Values(
+        GapCase{"walk frame", "Data/Pictures/Rador_D1.png", nullptr, {"Rador_D1.png"}, {}, {}},
+        GapCase{"animation picture", "Data/Pictures/Rador_Stay2.png", nullptr, {"Rador_Stay2.png"}, {}, {}},
+        GapCase{"cup", "Data/Pictures/Cup0.png", nullptr, {"Cup0.png"}, {}, {}},
+        GapCase{"shadow", "Data/Pictures/Pers_shadow.png", nullptr, {"Pers_shadow.png"}, {}, {}},
+        GapCase{"map effect", "Data/Effects/efFlag.xml", nullptr, {}, {"efFlag.xml"}, {}},
+        GapCase{"sound file of an event", "Data/Sounds/Cheer.wav", nullptr, {}, {}, {"Cheer"}},
+        GapCase{"event", nullptr, "<Sounds><Luck>Heart.wav</Luck></Sounds>", {}, {}, {"Cheer"}},
+        GapCase{"event list", "Data/Sounds/Sounds.xml", nullptr, {}, {}, {"Luck", "Cheer"}}));
 
-TEST_F(CheckedGameFolder, AnUnreadablePictureCountsAsMissing) {
+TEST_F(CheckedGameFolder, UnreadableFilesCountAsMissing) {
   t_.Write("Data/Pictures/Rador_U1.png", "not a picture");
-  EXPECT_EQ(Missing().Pictures, Names{"Rador_U1.png"});
+  t_.Write("Data/Effects/efFlag.xml", "<Effect");
+  const TNamedContent missing = Missing();
+  EXPECT_EQ(missing.Pictures, Names{"Rador_U1.png"});
+  EXPECT_EQ(missing.Effects, Names{"efFlag.xml"});
 }
 
 }  // namespace
