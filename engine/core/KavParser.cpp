@@ -322,7 +322,7 @@ struct AttributeSpan {
   bool hasEntity;
 };
 
-// Gathers attributes and creates them in batches, so that the list is sized once.
+// Gathers attributes and creates them in batches, so that the list grows once a batch.
 class AttributeBatch {
  public:
   explicit AttributeBatch(TKavXMLTag& tag) : tag_(tag) {}
@@ -335,7 +335,10 @@ class AttributeBatch {
  private:
   void Flush() {
     auto& attributes = tag_.Attributes;
-    attributes.reserve(attributes.size() + count_);
+    // Grown geometrically: reserving only the batch's room would move the whole list
+    // once per batch, quadratic in an element with very many attributes.
+    const std::size_t needed = attributes.size() + count_;
+    if (needed > attributes.capacity()) attributes.reserve(std::max(needed, 2 * attributes.capacity()));
     for (std::size_t i = 0; i < count_; ++i) {
       const AttributeSpan& s = spans_[i];
       const std::string_view name(s.name, s.nameSize), value(s.value, s.valueSize);

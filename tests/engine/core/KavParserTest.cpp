@@ -376,6 +376,33 @@ TEST(XmlStartTag, FaultKeepsTheElementAndTheDocumentGoesOn) {
   EXPECT_EQ(p.LastError, std::string(kNameFault) + "\"Tag\".");
 }
 
+// An element with 100,000 attributes (a name given twice, entities in some values)
+// reads every one of them in document order on both load paths; the list grows in
+// amortised constant time per attribute, so this takes milliseconds, not seconds.
+TEST(XmlStartTag, VeryManyAttributesAreAllReadInOrder) {
+  constexpr int kCount = 100000;
+  std::string document = "<e";
+  for (int i = 0; i < kCount; ++i)
+    document += " a" + std::to_string(i) + "=\"" + (i % 1000 == 0 ? "&lt;" : "") + std::to_string(i) + "\"";
+  document += " a7=\"again\"/>";
+  TKavParser fused;
+  ASSERT_TRUE(fused.LoadFromString(document));
+  TKavParser stepwise;
+  stepwise.Lines.SetText(document);
+  ASSERT_TRUE(stepwise.MakeTypifiedLines() && stepwise.MakeTags());
+  for (const TKavParser* p : {&fused, &stepwise}) {
+    const TKavXMLTag* e = p->GetTagByName("e");
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->Attributes.size(), static_cast<std::size_t>(kCount + 1));
+    for (int i = 0; i < kCount; i += 997) {
+      EXPECT_EQ(e->Attributes[i].Name, "a" + std::to_string(i));
+      EXPECT_EQ(e->Attributes[i].Value, (i % 1000 == 0 ? "<" : "") + std::to_string(i));
+    }
+    EXPECT_EQ(e->Attributes[kCount].Value, "again");
+    EXPECT_EQ(e->GetAttributeByName("a7")->Value, "7") << "the first of a repeated name";
+  }
+}
+
 TEST(XmlStartTag, FaultWithoutErrorTargetIsSilent) {
   TKavXMLTag parent;
   EXPECT_EQ(Outline(*parent.AddTagByString("T a=\"1")), "T");
