@@ -14,7 +14,10 @@ namespace {
 constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 384000;
 
-float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+// Every decoded sample the mix sees is a number in [-1, 1]: not-a-number and the
+// infinities become silence, huge values full scale (they would otherwise add up to
+// infinity in the mix, and infinity minus infinity is not a number).
+float Finite(double v) { return std::isfinite(v) ? static_cast<float>(std::clamp(v, -1.0, 1.0)) : 0.0f; }
 
 // ---------------------------------------------------------------------------------
 // WAV
@@ -94,7 +97,7 @@ class WavSource final : public TKavSampleSource {
       }
       double d;
       std::memcpy(&d, p, sizeof d);
-      return Finite(static_cast<float>(d));
+      return Finite(d);
     }
     switch (f_.bits) {
       case 8: return (static_cast<int>(p[0]) - 128) / 128.0f;

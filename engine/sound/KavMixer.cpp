@@ -1,6 +1,7 @@
 #include "engine/sound/KavMixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace kav {
@@ -220,7 +221,7 @@ void TKavMixer::Render(float* out, std::size_t frames) {
   if (paused_) return;
   for (auto& v : voices_) MixVoice(*v, out, frames);
   std::erase_if(voices_, [](const std::unique_ptr<Voice>& v) { return v->finished; });
-  for (std::size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  for (std::size_t i = 0; i < 2 * frames; ++i) out[i] = std::isfinite(out[i]) ? std::clamp(out[i], -1.0f, 1.0f) : 0.0f;
 }
 
 std::vector<TKavVoiceState> TKavMixer::Voices() const {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,12 +161,23 @@ TEST(WavReader, SkipsUnknownChunksOfOddSize) {
   EXPECT_FLOAT_EQ(out[2], -0.5f);
 }
 
-TEST(WavReader, TurnsNotANumberIntoSilence) {
+// Float samples reach the mix as numbers in [-1, 1]: not-a-number and the infinities
+// as silence, anything larger as full scale; doubles beyond the float range too.
+TEST(WavReader, TurnsNotANumberIntoSilenceAndClampsHugeSamples) {
   const float nan = std::nanf("");
-  auto source = Open(Wav({nan, 0.25f, INFINITY, -0.25f}, 2, 44100, 32, test::Coding::Float));
+  const std::vector<float> in = {nan, 0.25f, INFINITY, -0.25f, 3e38f, -3e38f, -INFINITY, 1.5f};
+  const std::vector<float> expected = {0.0f, 0.25f, 0.0f, -0.25f, 1.0f, -1.0f, 0.0f, 1.0f};
+  for (const int bits : {32, 64}) {
+    auto source = Open(Wav(in, 2, 44100, bits, test::Coding::Float));
+    ASSERT_NE(source, nullptr) << bits;
+    EXPECT_EQ(ReadAllFrames(*source), expected) << bits;
+  }
+  std::string bytes = Wav({0.0f, 0.0f}, 2, 44100, 64, test::Coding::Float);
+  const double huge[] = {1e300, -1e300};  // no float holds these
+  std::memcpy(bytes.data() + bytes.size() - sizeof huge, huge, sizeof huge);
+  auto source = Open(bytes);
   ASSERT_NE(source, nullptr);
-  const std::vector<float> out = ReadAllFrames(*source);
-  EXPECT_EQ(out, (std::vector<float>{0.0f, 0.25f, 0.0f, -0.25f}));
+  EXPECT_EQ(ReadAllFrames(*source), (std::vector<float>{1.0f, -1.0f}));
 }
 
 // ---------------------------------------------------------------------------------

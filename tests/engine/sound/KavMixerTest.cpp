@@ -204,6 +204,24 @@ TEST(Mixer, LoopsStreamedSoundsWithoutASeam) {
   }
 }
 
+// Two float WAVs of opposite huge samples (one decoded, one streamed) mix to numbers.
+TEST(Mixer, HugeFloatSamplesNeverMixToNotANumber) {
+  std::string error;
+  const std::vector<float> plus(2 * 3000, 3e38f), minus(2 * 3000, -3e38f);
+  auto a = TKavSoundAsset::Load(test::Wav(plus, 2, 44100, 32, test::Coding::Float), error);
+  auto b = TKavSoundAsset::Load(test::Wav(minus, 2, 44100, 32, test::Coding::Float), error, 100);
+  ASSERT_NE(a, nullptr) << error;
+  ASSERT_NE(b, nullptr) << error;
+  TKavMixer m;
+  m.Play(a, 1, 1.0f, false, false);
+  m.Play(b, 2, 1.0f, false, false);
+  m.Play(a, 3, 1.0f, false, false);
+  for (const float v : Render(m, 3000)) {
+    ASSERT_TRUE(std::isfinite(v));
+    ASSERT_LE(std::fabs(v), 1.0f);
+  }
+}
+
 TEST(Mixer, AStreamedSoundEndsWhenNotLooping) {
   std::string error;
   auto asset = TKavSoundAsset::Load(test::StereoWav(test::Constant(3000, 0.5f, 0.5f)), error, 100);
