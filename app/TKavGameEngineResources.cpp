@@ -60,13 +60,22 @@ void TKavGameEngine::CreateResources() {
   }
 }
 
-// The archive must exist, even when the content is read from the game folder: without
-// it the installation is broken and the program ends after telling the player.
+// The archive must exist and be sound, even when the content is read from the game
+// folder: a missing or damaged archive is a broken installation, and the program ends
+// after telling the player.
 bool TKavGameEngine::OpenArchive() {
-  Archive = std::make_unique<kav::TFileFolder>(ExeDir + "game.zxc");
-  if (!Archive->Path().empty()) return true;
-  const std::string text = ExeDir + "game.zxc" + " - file not exist";
-  Log().AddError(text);
+  const std::string path = ExeDir + "game.zxc";
+  Archive = std::make_unique<kav::TFileFolder>(path);
+  std::string text, detail;
+  if (Archive->Path().empty()) {
+    text = path + " - file not exist";
+  } else if (Archive->Damaged()) {
+    text = path + " - file is damaged. Please reinstall the game.";
+    detail = " (" + Archive->Damage() + ")";
+  } else {
+    return true;
+  }
+  Log().AddError(text + detail);
   platform::ShowMessageBox(ProjectName, text);
   Terminate(1);
   return false;

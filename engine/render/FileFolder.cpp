@@ -43,33 +43,39 @@ TDir ParseEntry(const unsigned char* p) {
   return e;
 }
 
+// Logs a failed check of the archive as an error and keeps the first one as its damage.
+void Fault(std::string& damage, const std::string& text) {
+  LogEngine().AddError(text);
+  if (damage.empty()) damage = text;
+}
+
 // Reads the 8-byte header and logs its checks. False on a read error, which leaves
 // the rest unchecked.
-bool ReadHeader(const platform::RandomAccessFile& file, THeader& header) {
+bool ReadHeader(const platform::RandomAccessFile& file, THeader& header, std::string& damage) {
   unsigned char raw[kHeaderSize] = {};
   std::size_t got = 0;
   if (!file.ReadAt(0, raw, sizeof raw, got)) return false;
   TKavLogEngine& log = LogEngine();
-  if (got < sizeof raw) log.AddError("Cannot open FileFolder (wrong file size)");
+  if (got < sizeof raw) Fault(damage, "Cannot open FileFolder (wrong file size)");
   header.FolderLabel = ReadU16(raw);
   header.Version = ReadU16(raw + 2);
   header.FileCount = ReadU16(raw + 4);
   header.NotFileCount = ReadU16(raw + 6);
   log.AddHint("TFileFolder.Create BlockRead(F,Header,SizeOf(THeader),NumRead) Header.FolderLabel=" +
               IntToStr(header.FolderLabel) + " FolderLabelConst=" + IntToStr(FolderLabelConst));
-  if (header.FolderLabel != FolderLabelConst) log.AddError("Cannot open FileFolder (broked label)");
-  if (header.Version > FolderVersionConst) log.AddError("Cannot open FileFolder (wrong version)");
+  if (header.FolderLabel != FolderLabelConst) Fault(damage, "Cannot open FileFolder (broked label)");
+  if (header.Version > FolderVersionConst) Fault(damage, "Cannot open FileFolder (wrong version)");
   const int notCount = header.NotFileCount ^ kCountMask;
   log.AddHint("TFileFolder.Create BlockRead(F,Header,SizeOf(THeader),NumRead) Header.FileCount=" +
               IntToStr(header.FileCount) + " not Header.NotFileCount=" + IntToStr(notCount));
-  if (header.FileCount != notCount) log.AddError("Cannot open FileFolder (wrong sizing)");
+  if (header.FileCount != notCount) Fault(damage, "Cannot open FileFolder (wrong sizing)");
   return true;
 }
 
 // Reads the complete entries among the first `count` that the file really holds; the
 // header's count is never trusted for the allocation. False on a read error.
 bool ReadDirectory(const platform::RandomAccessFile& file, std::int64_t fileSize, int count,
-                   std::vector<TDir>& dir) {
+                   std::vector<TDir>& dir, std::string& damage) {
   const std::int64_t available = std::max<std::int64_t>(0, fileSize - kHeaderSize);
   const std::int64_t fits = std::min<std::int64_t>(count, available / kDirEntrySize);
   std::vector<unsigned char> raw(static_cast<std::size_t>(fits) * kDirEntrySize);
@@ -78,8 +84,38 @@ bool ReadDirectory(const platform::RandomAccessFile& file, std::int64_t fileSize
   const std::size_t entries = got / kDirEntrySize;
   dir.reserve(entries);
   for (std::size_t i = 0; i < entries; ++i) dir.push_back(ParseEntry(raw.data() + i * kDirEntrySize));
-  if (ok && static_cast<std::int64_t>(entries) < count) LogEngine().AddError("Cannot open Dir (wrong size)");
+  if (ok && static_cast<std::int64_t>(entries) < count) Fault(damage, "Cannot open Dir (wrong size)");
   return ok;
+}
+
+// What is wrong with a directory entry as stored (its raw 48 bytes and the parsed
+// entry), or "" when it is sound: a name of 1 to 35 bytes without control characters,
+// and bytes that lie wholly inside the file's data area.
+std::string EntryFault(const unsigned char* raw, const TDir& e, std::int64_t dataStart, std::int64_t fileSize) {
+  if (raw[0] == 0 || raw[0] > kMaxArchiveName) return "name length " + IntToStr(raw[0]);
+  for (char c : e.Name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) return "a control character in the name";
+  }
+  if (e.Offset < 0 || e.Size < 0 || dataStart + e.Offset + e.Size > fileSize)
+    return "offset " + IntToStr(e.Offset) + " and size " + IntToStr(e.Size) + " outside the file";
+  return {};
+}
+
+// Checks every entry the directory holds; the first bad one is kept as the damage,
+// for the owner of the archive to report (the header's faults are logged as found).
+void CheckEntries(const platform::RandomAccessFile& file, const std::vector<TDir>& dir, std::int64_t dataStart,
+                  std::int64_t fileSize, std::string& damage) {
+  unsigned char raw[kDirEntrySize] = {};
+  for (std::size_t i = 0; i < dir.size(); ++i) {
+    std::size_t got = 0;
+    const std::int64_t at = kHeaderSize + static_cast<std::int64_t>(i) * kDirEntrySize;
+    if (!file.ReadAt(at, raw, sizeof raw, got) || got < sizeof raw) return;
+    const std::string fault = EntryFault(raw, dir[i], dataStart, fileSize);
+    if (fault.empty()) continue;
+    damage = "Cannot open Dir (entry " + IntToStr(static_cast<std::int64_t>(i)) + ": " + fault + ")";
+    return;
+  }
 }
 
 // ---------------------------------------------------------------------------------
@@ -234,10 +270,12 @@ TFileFolder::TFileFolder(const std::string& path) : path_(path), impl_(std::make
   bool ok = im.file.Open(path);
   if (ok) {
     im.fileSize = im.file.Size();
-    ok = ReadHeader(im.file, header_) && ReadDirectory(im.file, im.fileSize, header_.FileCount, dir_);
+    ok = ReadHeader(im.file, header_, damage_) &&
+         ReadDirectory(im.file, im.fileSize, header_.FileCount, dir_, damage_);
   }
-  if (!ok) LogEngine().AddError("TFileFolder.Create (" + path + ")");
   im.dataStart = kHeaderSize + static_cast<std::int64_t>(kDirEntrySize) * header_.FileCount;
+  if (ok && damage_.empty()) CheckEntries(im.file, dir_, im.dataStart, im.fileSize, damage_);
+  if (!ok) Fault(damage_, "TFileFolder.Create (" + path + ")");
   streams_.reserve(dir_.size());
   for (std::size_t i = 0; i < dir_.size(); ++i) {
     streams_.push_back(std::make_unique<TKavMemoryStream>());

@@ -53,6 +53,12 @@ class TFileFolder final : public IKavFileSource {
   // The archive's path; empty when no file existed at creation.
   const std::string& Path() const { return path_; }
   const THeader& Header() const { return header_; }
+  // Empty when the header and the directory are sound (or no file existed); else the
+  // first fault found at opening: a label, version or count that does not check, a
+  // directory cut short, a name that cannot be one, an entry lying outside the file.
+  // Such an archive cannot be trusted as a whole, although its sound entries load.
+  const std::string& Damage() const { return damage_; }
+  bool Damaged() const { return !damage_.empty(); }
   int FileCount() const { return static_cast<int>(dir_.size()); }
   const TDir& Entry(int index) const { return dir_[static_cast<std::size_t>(index)]; }
 
@@ -69,6 +75,7 @@ class TFileFolder final : public IKavFileSource {
   struct Impl;
   std::string path_;
   THeader header_;
+  std::string damage_;
   std::vector<TDir> dir_;
   std::vector<std::unique_ptr<TKavMemoryStream>> streams_;
   std::unique_ptr<Impl> impl_;

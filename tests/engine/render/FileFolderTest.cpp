@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,10 +111,12 @@ TEST_F(FileFolderTest, OpensSoundArchiveAndHandsOutEveryFile) {
   EXPECT_THAT(log, HasSubstr("TFileFolder.Create BlockRead(F,Header,SizeOf(THeader),NumRead) "
                              "Header.FileCount=3 not Header.NotFileCount=3\r\n"));
   EXPECT_THAT(log, Not(HasSubstr("ERROR")));
+  EXPECT_FALSE(archive.Damaged()) << archive.Damage();
 }
 
 TEST_F(FileFolderTest, EmptyArchiveOpensCleanlyAndFindsNothing) {
   TFileFolder archive(Write("empty.zxc", Header(0, 0xFFFF)));
+  EXPECT_FALSE(archive.Damaged()) << archive.Damage();
   EXPECT_EQ(archive.FileCount(), 0);
   EXPECT_EQ(archive.GetFileIndex("Sounds.xml"), -1);
   EXPECT_EQ(archive.GetFileIndex(""), -1);
@@ -127,6 +130,7 @@ TEST_F(FileFolderTest, MissingArchiveIsEmptyWithItsPathCleared) {
   for (const std::string& path : {(dir_ / "none.zxc").string(), (dir_ / "folder.zxc").string()}) {
     TFileFolder archive(path);
     EXPECT_EQ(archive.Path(), "");
+    EXPECT_FALSE(archive.Damaged()) << "missing is not damaged: the owner tells them apart";
     EXPECT_EQ(archive.FileCount(), 0);
     EXPECT_EQ(archive.GetFileStream("a"), nullptr);
     EXPECT_THAT(Log(), HasSubstr("Warning! TFileFolder.Create (" + path + ") file not exist\r\n"));
@@ -156,6 +160,7 @@ TEST_P(FileFolderHeaderTest, LogsEachFailedCheck) {
   const HeaderCase& c = GetParam();
   TFileFolder archive(Write("h.zxc", c.bytes));
   EXPECT_EQ(archive.FileCount(), c.entries);
+  EXPECT_EQ(archive.Damage(), c.errors.empty() ? "" : c.errors.front()) << "the first fault is the damage";
   const std::string log = Log();
   EXPECT_THAT(log, HasSubstr("Header.FileCount=" + c.countHint + "\r\n"));
   std::size_t at = 0;
@@ -208,6 +213,90 @@ TEST_F(FileFolderTest, DirectoryCutShortKeepsTheWholeEntries) {
 }
 
 // ---------------------------------------------------------------------------------
+// Damaged archives: the checks at opening say what is wrong, and a damaged archive
+// still hands out the entries that lie whole inside the file.
+
+std::string SoundArchive(int files, std::size_t bytesEach) {
+  Files list;
+  for (int i = 0; i < files; ++i)
+    list.emplace_back("file" + std::to_string(i) + ".png", std::string(bytesEach, static_cast<char>('a' + i % 26)));
+  return Archive(list);
+}
+
+std::string RandomBytes(std::size_t n) {
+  std::mt19937 random(27);
+  std::string out(n, '\0');
+  for (char& c : out) c = static_cast<char>(random() & 0xFF);
+  return out;
+}
+
+std::string Cut(std::string bytes, std::size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+struct DamageCase {
+  const char* what;
+  std::string bytes;
+  std::string damage;  // the start of the expected Damage()
+  const char* loads;   // an entry that still loads, or nullptr
+};
+
+class FileFolderDamageTest : public FileFolderTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(FileFolderDamageTest, IsReportedAsDamaged) {
+  const DamageCase& c = GetParam();
+  const std::string path = Write("game.zxc", c.bytes);
+  TFileFolder archive(path);
+  EXPECT_EQ(archive.Path(), path) << "a damaged archive is there, unlike a missing one";
+  EXPECT_TRUE(archive.Damaged());
+  EXPECT_EQ(archive.Damage().substr(0, c.damage.size()), c.damage) << archive.Damage();
+  if (c.loads != nullptr) {
+    EXPECT_NE(archive.GetFileStream(c.loads), nullptr) << c.loads;
+  }
+}
+
+const std::string kBig = SoundArchive(40, 300);  // directory 1928 bytes, 13928 in all
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, FileFolderDamageTest,
+    ::testing::Values(
+        DamageCase{"random_bytes", RandomBytes(20000), "Cannot open FileFolder (broked label)", nullptr},
+        DamageCase{"cut_to_1000_bytes", Cut(kBig, 1000), "Cannot open Dir (wrong size)", nullptr},
+        DamageCase{"cut_in_half", Cut(kBig, kBig.size() / 2), "Cannot open Dir (entry 16: offset 4800 and size 300",
+                   "file0.png"},
+        DamageCase{"cut_by_one_byte", Cut(kBig, kBig.size() - 1), "Cannot open Dir (entry 39: ", "file38.png"},
+        DamageCase{"entry_passes_the_end",
+                   Header(2, 0xFFFD) + DirEntry("a.txt", 0, 2) + DirEntry("b.txt", 2, 3) + "aabb",
+                   "Cannot open Dir (entry 1: offset 2 and size 3 outside the file)", "a.txt"},
+        DamageCase{"offset_and_size_overflow_32_bits",
+                   Header(1, 0xFFFE) + DirEntry("a.txt", 0x7FFFFFFF, 0x7FFFFFFF) + "a",
+                   "Cannot open Dir (entry 0: offset 2147483647 and size 2147483647 outside", nullptr},
+        DamageCase{"negative_offset", Header(1, 0xFFFE) + DirEntry("a.txt", -1, 1) + "a",
+                   "Cannot open Dir (entry 0: offset -1 and size 1", nullptr},
+        DamageCase{"empty_entry_pointing_past_the_end", Header(1, 0xFFFE) + DirEntry("a.txt", 2, 0) + "a",
+                   "Cannot open Dir (entry 0: offset 2 and size 0", nullptr},
+        DamageCase{"huge_entry_count", Header(65535, 0) + kOneFile, "Cannot open Dir (wrong size)", nullptr},
+        DamageCase{"count_and_check_disagree", Header(2, 0xFFFE) + kOneFile + kOneFile,
+                   "Cannot open FileFolder (wrong sizing)", nullptr},
+        DamageCase{"empty_name", Header(1, 0xFFFE) + DirEntry("", 0, 1) + "a", "Cannot open Dir (entry 0: name length 0)",
+                   nullptr},
+        DamageCase{"name_length_past_35", Header(1, 0xFFFE) + DirEntry(std::string(35, 'x'), 0, 1, 200) + "a",
+                   "Cannot open Dir (entry 0: name length 200)", nullptr},
+        DamageCase{"control_character_in_name", Header(1, 0xFFFE) + DirEntry(std::string("a\nb", 3), 0, 1) + "a",
+                   "Cannot open Dir (entry 0: a control character in the name)", nullptr},
+        DamageCase{"header_only_half", std::string("\x39\x30\x00", 3), "Cannot open FileFolder (wrong file size)",
+                   nullptr}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(FileFolderTest, EntryFaultsAreKeptForTheOwnerAndLoggedWhenRead) {
+  TFileFolder archive(Write("cut.zxc", Cut(kBig, kBig.size() / 2)));
+  EXPECT_THAT(Log(), Not(HasSubstr("ERROR"))) << "the owner of the archive reports the damage";
+  EXPECT_EQ(archive.GetFileStream("file39.png"), nullptr);
+  EXPECT_THAT(Log(), HasSubstr("(file39.png) Cannot load file (wrong file size)"));
+}
+
+// ---------------------------------------------------------------------------------
 // Names
 
 TEST_F(FileFolderTest, NamesCompareWithoutCaseAndTheFirstEqualEntryWins) {
@@ -255,6 +344,7 @@ TEST_F(FileFolderTest, TruncatedArchiveFailsForTheLastFileOnly) {
   std::string bytes = Archive({{"a.txt", "alpha"}, {"b.txt", "bravo"}, {"c.txt", "charlie"}});
   bytes.resize(bytes.size() - 3);
   TFileFolder archive(Write("t.zxc", bytes));
+  EXPECT_TRUE(archive.Damaged()) << "the directory already tells that c.txt passes the end";
   EXPECT_EQ(archive.GetFileStream("c.txt"), nullptr);
   try {
     archive.LoadFileToMemory("c.txt");
