@@ -189,6 +189,7 @@ class TKavGameEngine {
   void OpenLog();
   void CreateResources();
   bool OpenArchive();
+  bool TitleBackgroundLoaded();
   void CreateWindow();
   void CreateInterfaceAndFonts();
   void LoadOptionsAndPlayers();

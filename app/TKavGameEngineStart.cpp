@@ -13,12 +13,14 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 
+#include "platform/Shell.h"
 namespace {
 
 kav::TKavLogEngine& Log() { return kav::LogEngine(); }
 
 const char* const kMemorySurface = "MemorySurface";
 const kav::TRect kScreen{0, 0, platform::kScreenWidth, platform::kScreenHeight};
+const char* const kTitleBackground = "title.jpg";
 
 int IntAttribute(const kav::TKavXMLTag* tag, const char* name) {
   const kav::TKavParserAttribute* a = tag ? tag->GetAttributeByName(name) : nullptr;
@@ -221,6 +223,7 @@ void TKavGameEngine::RunGameAfterSplash() {
     Surfaces->DeleteSurface("BackGroundProc");
     // Into the title: the last loading frame fades to black, the title fades in.
     Surfaces->DeleteSurface("ChangeState1");
+    if (!TitleBackgroundLoaded()) return;
     Surfaces->DeleteSurface("ChangeState2");
     Surfaces->CreateSurfaceAsCopy("ChangeState1", kMemorySurface);
     Surfaces->CreateSurfaceAsCopy("ChangeState2", "BackGround");
@@ -248,6 +251,19 @@ void TKavGameEngine::RunGameAfterSplash() {
 void TKavGameEngine::LoadGameCatalogues() {
   Game.SetPersDelayBase(GameParams.PersDelay);
   Game.LoadCatalogues();
+}
+
+// The title cannot be shown without its background: rather than a black screen that
+// nothing ends, the player is told and the program ends.
+bool TKavGameEngine::TitleBackgroundLoaded() {
+  LoadSurfFromFileOrFileFolder(kTitleBackground);
+  if (Surfaces->GetSurfaceIndex(kTitleBackground) >= 0) return true;
+  const std::string text = std::string(kTitleBackground) +
+                           " - file not exist. The title cannot be shown; please reinstall the game.";
+  Log().AddError(text);
+  platform::ShowMessageBox(ProjectName, text);
+  Terminate(1);
+  return false;
 }
 
 // Every effect description of the game, their pictures, and the title's effect list.
@@ -280,8 +296,8 @@ void TKavGameEngine::CreateEffects() {
 void TKavGameEngine::ShowTitle(bool playMusic, bool keepMusic) {
   try {
     Players.LoadPlayer(Game);
-    LoadSurfFromFileOrFileFolder("title.jpg");
-    Surfaces->Draw("title.jpg", "BackGround", 0, 0);
+    LoadSurfFromFileOrFileFolder(kTitleBackground);
+    Surfaces->Draw(kTitleBackground, "BackGround", 0, 0);
     Game.State = TGameState::Title;
     Ui->HideModalList();
     Ui->ShowModal("WTitle");

@@ -70,4 +70,21 @@ INSTANTIATE_TEST_SUITE_P(Archives, DamagedArchiveRun,
                                            Damage{"cut_in_half", CutInHalf}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+class DamagedContentRun : public ProgramRunTest {};
+
+TEST_F(DamagedContentRun, AGameFolderWithoutTheTitleBackgroundEndsWithAMessage) {
+  const auto copy = CopyInstallation();
+  ASSERT_EQ(copy->Error(), "");
+  ASSERT_TRUE(copy->RemoveGameFile("title.jpg"));
+  const auto start = std::chrono::steady_clock::now();
+  const int status = Run(*copy, kEnvironment);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(WIFEXITED(status)) << Output();
+  EXPECT_NE(WEXITSTATUS(status), 0) << "never a clean exit (the safety net's)\n" << Output();
+  EXPECT_LT(seconds, 7.0) << "not after the safety net";
+  const std::string message = "title.jpg - file not exist. The title cannot be shown; please reinstall the game.";
+  EXPECT_EQ(Count(Output(), message), 1u) << Output();
+  EXPECT_EQ(Count(Log(), message), 1u) << Log();
+}
+
 }  // namespace

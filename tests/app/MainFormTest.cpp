@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Shell.h"
 #include "tests/app/FakeWindow.h"
+#include "tests/engine/render/PictureTestSupport.h"
 
 namespace fs = std::filesystem;
 using platform::EventKind;
@@ -35,9 +36,10 @@ class MainFormTest : public ::testing::Test {
     fs::create_directories(root_ / "bin");
     std::ofstream(root_ / "bin" / "GameParams.xml")
         << "<GamePlayParams>\n\t<DetalizationMode>3</DetalizationMode>\n</GamePlayParams>\n";
-    // An empty resource archive: the installation is whole, the game has no content.
-    const char emptyArchive[8] = {0x39, 0x30, 0, 0, 0, 0, static_cast<char>(0xFF), static_cast<char>(0xFF)};
-    std::ofstream(root_ / "bin" / "game.zxc", std::ios::binary).write(emptyArchive, 8);
+    // A resource archive with the title's background alone (black, as the screen is
+    // without it): the installation is whole, the game has no other content.
+    kav::test::WriteAll((root_ / "bin" / "game.zxc").string(),
+                        kav::test::ArchiveBytes({{"title.jpg", kav::test::Jpeg(8, 8, 1, std::vector<std::uint8_t>(64, 0))}}));
     platform::SetEnv("XDG_DATA_HOME", (root_ / "data").string());
     clock_.Set(platform::kTickOrigin);
   }
@@ -105,8 +107,8 @@ TEST_F(MainFormTest, StartsLogsAndShutsDownWithTheFooter) {
   EXPECT_NE(log.find("TKavGameEngine.FormCreate - Done"), std::string::npos);
   EXPECT_NE(log.find("TKavGameEngine.FormClose - Done"), std::string::npos);
   EXPECT_NE(log.find("EverageFPS "), std::string::npos);
-  // The fixture's archive is empty: every content file is reported missing, and the
-  // footer counts what was reported.
+  // The fixture's archive holds the title's background only: every other content file
+  // is reported missing, and the footer counts what was reported.
   auto count = [&](const std::string& mark) {
     std::size_t n = 0;
     for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) ++n;
@@ -132,6 +134,22 @@ TEST_F(MainFormTest, AMissingArchiveEndsTheProgramAfterTellingThePlayer) {
   EXPECT_NE(form_->ExitCode(), 0);
   const std::string log = LogText();
   EXPECT_NE(log.find((root_ / "bin").string() + "/game.zxc - file not exist"), std::string::npos) << log;
+}
+
+// Without the title's background the start sequence would wait on a black screen:
+// it tells the player and ends instead.
+TEST_F(MainFormTest, AMissingTitleBackgroundEndsTheProgramAfterTellingThePlayer) {
+  kav::test::WriteAll((root_ / "bin" / "game.zxc").string(), kav::test::ArchiveBytes({}));
+  form_ = std::make_unique<TKavGameEngine>(Config("notitle"));
+  ASSERT_TRUE(form_->FormCreate());
+  bool running = true;
+  for (int i = 0; i < 10 && running; ++i) running = form_->Pump();
+  EXPECT_FALSE(running);
+  EXPECT_NE(form_->ExitCode(), 0);
+  EXPECT_EQ(LogText().find(")  Run\r\n"), std::string::npos) << "the loading stopped before the title";
+  EXPECT_NE(LogText().find("title.jpg - file not exist. The title cannot be shown; please reinstall the game."),
+            std::string::npos)
+      << LogText();
 }
 
 TEST_F(MainFormTest, SecondInstanceEndsSilentlyWithoutWindowOrLog) {
