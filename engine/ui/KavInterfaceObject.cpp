@@ -1,6 +1,7 @@
 #include "engine/ui/KavInterfaceObject.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/KavStrings.h"
 #include "engine/ui/KavForm.h"
@@ -11,6 +12,11 @@ namespace kav {
 namespace {
 
 TKavInterfaceObject* AsWidget(TKavObject* object) { return dynamic_cast<TKavInterfaceObject*>(object); }
+
+constexpr std::int32_t kMax = TKavInterfaceObject::MaxCoordinate;
+
+std::int32_t ClampPosition(long long v) { return static_cast<std::int32_t>(std::clamp<long long>(v, -kMax, kMax)); }
+std::int32_t ClampSize(std::int32_t v) { return std::clamp<std::int32_t>(v, 0, kMax); }
 
 }  // namespace
 
@@ -152,13 +158,19 @@ void TKavInterfaceObject::Align() {
 }
 
 void TKavInterfaceObject::UpdateBoundsRect() {
-  BoundsRect = TRect{AbsLeft, AbsTop, AbsLeft + width_ - 1, AbsTop + height_ - 1};
+  // Computed wide: a widget assigned or aligned from unclamped numbers still gets a
+  // rectangle held inside the int range instead of an overflow.
+  const auto edge = [](std::int32_t start, std::int32_t size) {
+    return static_cast<std::int32_t>(std::clamp<long long>(static_cast<long long>(start) + size - 1, INT32_MIN, INT32_MAX));
+  };
+  BoundsRect = TRect{AbsLeft, AbsTop, edge(AbsLeft, width_), edge(AbsTop, height_)};
 }
 
 void TKavInterfaceObject::UpdateAbsolutePosition() {
   const TKavInterfaceObject* parent = AsWidget(GetParent());
-  AbsLeft = (parent != nullptr ? parent->AbsLeft : 0) + left_;
-  AbsTop = (parent != nullptr ? parent->AbsTop : 0) + top_;
+  // Deep nesting of far-placed windows could still add past an int: held at the limit.
+  AbsLeft = ClampPosition((parent != nullptr ? static_cast<long long>(parent->AbsLeft) : 0) + left_);
+  AbsTop = ClampPosition((parent != nullptr ? static_cast<long long>(parent->AbsTop) : 0) + top_);
   UpdateBoundsRect();
 }
 
@@ -207,21 +219,21 @@ bool TKavInterfaceObject::InRect(int x, int y) const {
 void TKavInterfaceObject::SetLeft(std::int32_t v) {
   if (hAlign_ != THAlign::haNone) return;
   Invalidate();
-  left_ = v;
+  left_ = ClampPosition(v);
   UpdateAbsolutePosition();
 }
 
 void TKavInterfaceObject::SetTop(std::int32_t v) {
   if (vAlign_ != TVAlign::vaNone) return;
   Invalidate();
-  top_ = v;
+  top_ = ClampPosition(v);
   UpdateAbsolutePosition();
 }
 
 void TKavInterfaceObject::SetWidth(std::int32_t v) {
   if (autoSize_ == TAutoSize::asPicture) return;
   Invalidate();
-  width_ = v;
+  width_ = ClampSize(v);
   Align();
   UpdateAbsolutePosition();
   UpdatePicturePosition();
@@ -230,7 +242,7 @@ void TKavInterfaceObject::SetWidth(std::int32_t v) {
 void TKavInterfaceObject::SetHeight(std::int32_t v) {
   if (autoSize_ == TAutoSize::asPicture) return;
   Invalidate();
-  height_ = v;
+  height_ = ClampSize(v);
   Align();
   UpdateAbsolutePosition();
   UpdatePicturePosition();
@@ -273,12 +285,12 @@ void TKavInterfaceObject::SetPictureVAlign(TPictureVAlign v) {
 }
 
 void TKavInterfaceObject::SetPictureShiftLeft(std::int32_t v) {
-  pictureShiftLeft_ = v;
+  pictureShiftLeft_ = ClampPosition(v);
   UpdatePicturePosition();
 }
 
 void TKavInterfaceObject::SetPictureShiftTop(std::int32_t v) {
-  pictureShiftTop_ = v;
+  pictureShiftTop_ = ClampPosition(v);
   UpdatePicturePosition();
 }
 
@@ -297,14 +309,14 @@ void TKavInterfaceObject::SetVAlign(TVAlign v) {
 }
 
 void TKavInterfaceObject::SetShiftLeft(std::int32_t v) {
-  shiftLeft_ = v;
+  shiftLeft_ = ClampPosition(v);
   Invalidate();
   Align();
   UpdateAbsolutePosition();
 }
 
 void TKavInterfaceObject::SetShiftTop(std::int32_t v) {
-  shiftTop_ = v;
+  shiftTop_ = ClampPosition(v);
   Invalidate();
   Align();
   UpdateAbsolutePosition();

@@ -82,6 +82,10 @@ class TKavInterfaceObject : public TKavObject {
   std::string SoundKeyDown, SoundKeyPress, SoundKeyUp, SoundMouseDown, SoundMouseMove, SoundMouseUp,
       SoundMouseWheel;
 
+  // Positions, shifts and sizes a window file or a script sets are held to this
+  // many pixels either way (sizes to 0 .. this), so no sum of them can overflow.
+  static constexpr std::int32_t MaxCoordinate = 1 << 20;
+
   // ---- Fields ---------------------------------------------------------------------
   std::int32_t AbsLeft = 0;
   std::int32_t AbsTop = 0;

@@ -194,6 +194,34 @@ TEST(InterfaceLoad, AMalformedPropertyEndsThePropertyPass) {
   EXPECT_EQ(rig.Get<TKavForm>("C")->GetLeft(), 0);  // never reached
 }
 
+// Extreme numbers in a window file are held to the coordinate limit where they are
+// read, so the bounds of nested far-placed widgets never overflow.
+TEST(InterfaceLoad, ExtremePlacesAndSizesAreClamped) {
+  CapturedLog log;
+  UiRig rig;
+  const std::string big = "2147483647", small = "-2147483648";
+  rig.Load(Interface(Obj("TKavForm", "A", "", {{"Left", big}, {"Top", small}, {"Width", big}, {"Height", small}}) +
+                     Obj("TKavForm", "B", "A", {{"Left", big}, {"Top", big}, {"Width", big}, {"Height", big}}) +
+                     Obj("TKavLabel", "C", "B", {{"ShiftLeft", small}, {"HAlign", "haLeft"}, {"Width", big}})));
+  constexpr int kMax = TKavInterfaceObject::MaxCoordinate;
+  auto* a = rig.Get<TKavForm>("A");
+  auto* b = rig.Get<TKavForm>("B");
+  auto* c = rig.Get<TKavLabel>("C");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(a->GetLeft(), kMax);
+  EXPECT_EQ(a->GetTop(), -kMax);
+  EXPECT_EQ(a->GetWidth(), kMax);
+  EXPECT_EQ(a->GetHeight(), 0);
+  EXPECT_EQ(b->AbsLeft, kMax);  // 2 * kMax held at the limit
+  EXPECT_EQ(b->BoundsRect.Right, kMax + kMax - 1);
+  EXPECT_EQ(c->GetShiftLeft(), -kMax);
+  EXPECT_EQ(c->GetLeft(), -kMax);
+  EXPECT_EQ(c->AbsLeft, 0);
+  EXPECT_EQ(c->BoundsRect.Right, kMax - 1);
+}
+
 // The defaults object need not come first: it is passed over wherever it stands, and
 // the object before it still gets its properties.
 TEST(InterfaceLoad, DefaultsObjectAnywhere) {
