@@ -12,15 +12,15 @@
 #include "engine/ui/KavForm.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-
 #include "platform/Shell.h"
+
 namespace {
 
 kav::TKavLogEngine& Log() { return kav::LogEngine(); }
 
 const char* const kMemorySurface = "MemorySurface";
-const kav::TRect kScreen{0, 0, platform::kScreenWidth, platform::kScreenHeight};
 const char* const kTitleBackground = "title.jpg";
+const kav::TRect kScreen{0, 0, platform::kScreenWidth, platform::kScreenHeight};
 
 int IntAttribute(const kav::TKavXMLTag* tag, const char* name) {
   const kav::TKavParserAttribute* a = tag ? tag->GetAttributeByName(name) : nullptr;
@@ -216,6 +216,7 @@ void TKavGameEngine::RunGameAfterSplash() {
                                 "MagazineBejuWoman.png"})
       LoadSurfFromFileOrFileFolder(picture);
     LoadSceneTimerProc(70);
+    if (!TitleBackgroundLoaded()) return;
     ShowTitle(false, true);
     LoadGameCatalogues();
     LoadSceneTimerProc(90);
@@ -223,7 +224,6 @@ void TKavGameEngine::RunGameAfterSplash() {
     Surfaces->DeleteSurface("BackGroundProc");
     // Into the title: the last loading frame fades to black, the title fades in.
     Surfaces->DeleteSurface("ChangeState1");
-    if (!TitleBackgroundLoaded()) return;
     Surfaces->DeleteSurface("ChangeState2");
     Surfaces->CreateSurfaceAsCopy("ChangeState1", kMemorySurface);
     Surfaces->CreateSurfaceAsCopy("ChangeState2", "BackGround");
@@ -246,13 +246,6 @@ void TKavGameEngine::RunGameAfterSplash() {
   }
 }
 
-// The gameplay catalogues and the gameplay's own pictures; the heroine's pictures
-// come with the customer types.
-void TKavGameEngine::LoadGameCatalogues() {
-  Game.SetPersDelayBase(GameParams.PersDelay);
-  Game.LoadCatalogues();
-}
-
 // The title cannot be shown without its background: rather than a black screen that
 // nothing ends, the player is told and the program ends.
 bool TKavGameEngine::TitleBackgroundLoaded() {
@@ -264,6 +257,13 @@ bool TKavGameEngine::TitleBackgroundLoaded() {
   platform::ShowMessageBox(ProjectName, text);
   Terminate(1);
   return false;
+}
+
+// The gameplay catalogues and the gameplay's own pictures; the heroine's pictures
+// come with the customer types.
+void TKavGameEngine::LoadGameCatalogues() {
+  Game.SetPersDelayBase(GameParams.PersDelay);
+  Game.LoadCatalogues();
 }
 
 // Every effect description of the game, their pictures, and the title's effect list.
