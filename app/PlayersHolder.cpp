@@ -292,10 +292,27 @@ std::vector<TPlayerRow> TPlayersHolder::PlayerRows() const {
 }
 
 std::int32_t TPlayersHolder::NextFreePlayerId(const TOptionsHolder& options) const {
+  // Every id handed out leaves room for the counter after it (id + 1).
+  constexpr std::int32_t kLast = std::numeric_limits<std::int32_t>::max() - 1;
   std::int32_t next = options.PlayerIdCounter();
+  if (next > kLast) {
+    Log().AddError("TPlayersHolder.NextFreePlayerId - Player_id " + std::to_string(next) +
+                   " in options.cfg cannot grow; the next id is taken from the profiles");
+    next = 1;
+  }
+  std::vector<std::int32_t> ids;
+  bool full = false;  // a profile holds the last id, so one above the highest will not do
   for (int i = 0; i < PlayerCount(); ++i) {
     const std::int32_t id = StateInteger(i, "Player_id", 0);
-    if (id < std::numeric_limits<std::int32_t>::max()) next = std::max(next, id + 1);
+    ids.push_back(id);
+    if (id >= kLast) full = true;
+    else if (id >= 0) next = std::max(next, id + 1);
   }
+  if (!full) return next;
+  // Ids held by some profile near the top: the lowest positive id no profile holds.
+  std::sort(ids.begin(), ids.end());
+  next = 1;
+  for (const std::int32_t id : ids)
+    if (id == next) ++next;
   return next;
 }

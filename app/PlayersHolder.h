@@ -100,7 +100,9 @@ class TPlayersHolder {
   // CurrentPlayerIndex().
   std::vector<TPlayerRow> PlayerRows() const;
   // The id a new player gets: the options' counter, or one more than the highest id
-  // any player holds when that is larger.
+  // any player holds when that is larger. A counter that cannot grow (the largest
+  // integer) is refused with an error line and the id comes from the
+  // profiles; when a profile holds the largest ids, the lowest free positive id.
   std::int32_t NextFreePlayerId(const TOptionsHolder& options) const;
 
   // The user folder, ending in '/'.

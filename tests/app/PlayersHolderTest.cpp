@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,6 +210,35 @@ TEST_F(PlayersHolderTest, IdsStayUniqueWhenTheOptionsCounterWasReset) {
   Create("Cleo");
   EXPECT_EQ(game.PlayerId, 7);
   EXPECT_EQ(options.PlayerIdCounter(), 8);
+}
+
+// A hand-edited options.cfg or Players.dat holding ids at the top of the integer range:
+// the counter is refused with one error and new players still get unused ids.
+TEST_F(PlayersHolderTest, IdsAtTheTopOfTheRangeAreNotGrownPast) {
+  constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
+  Start();
+  options.SetPlayerIdCounter(kTop);
+  EXPECT_EQ(players.NextFreePlayerId(options), 1) << "no profiles yet";
+  ASSERT_EQ(Lines('E').size(), 1u);
+  EXPECT_NE(Lines('E')[0].find("Player_id 2147483647 in options.cfg cannot grow"), std::string::npos)
+      << Lines('E')[0];
+  Create("Anna");  // 1
+  Create("Ben");   // 2
+  EXPECT_EQ(game.PlayerId, 2);
+  options.SetPlayerIdCounter(kTop);
+  Create("Cleo");
+  EXPECT_EQ(game.PlayerId, 3) << "one above the highest profile";
+  EXPECT_EQ(options.PlayerIdCounter(), 4);
+  // A profile holding the largest id (or the one below it): the lowest free id.
+  for (const std::int32_t held : {kTop, kTop - 1}) {
+    players.Holder.SetInteger("Player_id", held);  // Cleo's
+    players.Holder.SaveCurrentState();
+    options.SetPlayerIdCounter(kTop);
+    EXPECT_EQ(players.NextFreePlayerId(options), 3) << held;
+  }
+  Create("Dora");
+  EXPECT_EQ(game.PlayerId, 3);
+  EXPECT_EQ(options.PlayerIdCounter(), 4);
 }
 
 TEST_F(PlayersHolderTest, EmptyAndDuplicateNamesCreateNothing) {
