@@ -43,6 +43,11 @@ void CopyMessage(char* to, const char* text) {
 
 bool SideInRange(std::uint64_t side) { return side >= 1 && side <= static_cast<std::uint64_t>(kMaxSurfaceSide); }
 
+// Both sides within the side limit and the whole within the surface area cap.
+bool SizeInRange(std::uint64_t width, std::uint64_t height) {
+  return SideInRange(width) && SideInRange(height) && width * height <= static_cast<std::uint64_t>(kMaxSurfacePixels);
+}
+
 }  // namespace
 
 // ---- PNG ---------------------------------------------------------------------------
@@ -159,7 +164,7 @@ bool TPngDecoder::ReadHeader() {
   }
   if (m.headerRead || !PngReadInfo(m)) return false;
   m.headerRead = true;
-  if (!SideInRange(m.width) || !SideInRange(m.height)) {
+  if (!SizeInRange(m.width, m.height)) {
     CopyMessage(m.message, "picture size out of range");
     return false;
   }
@@ -287,7 +292,7 @@ bool JpegStart(JpegImpl& m) {
     JpegSetMessage(m, "no picture in the data");
     return false;
   }
-  if (!SideInRange(m.cinfo.image_width) || !SideInRange(m.cinfo.image_height)) {
+  if (!SizeInRange(m.cinfo.image_width, m.cinfo.image_height)) {
     JpegSetMessage(m, "picture size out of range");
     return false;
   }

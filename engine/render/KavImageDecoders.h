@@ -3,7 +3,8 @@
 //
 // Both decoders treat their input as hostile: every failure of the decoding library
 // comes back as `false` with a reason (never an exit or an exception), pictures wider
-// or taller than kMaxSurfaceSide are refused after reading the header, and nothing is
+// or taller than kMaxSurfaceSide, or larger than kMaxSurfacePixels in all, are refused
+// after reading the header, and nothing is
 // allocated for a picture before its header has been checked. Rows are handed out
 // one by one as they are decoded, so the caller can store them directly.
 #include <cstddef>

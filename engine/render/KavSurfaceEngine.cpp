@@ -45,7 +45,8 @@ bool TKavSurfaceEngine::CreateSurface(const std::string& name, int width, int he
     LogEngine().AddWarning(std::string(kClass) + "CreateSurface(" + name + ",...) - Surface already exists!");
     return false;
   }
-  if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) {
+  if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+      std::int64_t{width} * height > kMaxSurfacePixels) {
     LogEngine().AddWarning(std::string(kClass) + "CreateSurface(" + name + ",...) - Bad surface size!");
     return false;
   }

@@ -47,6 +47,10 @@ struct TKavSurface {
 
 // Largest side of a surface; larger requests are refused (hostile picture headers).
 inline constexpr std::int32_t kMaxSurfaceSide = 16384;
+// Largest area of a surface (8192 x 8192 pixels, 192 MB of colour): a long strip may
+// reach the side limit, but a picture announcing more pixels than this is refused
+// before anything is allocated for it.
+inline constexpr std::int64_t kMaxSurfacePixels = std::int64_t{8192} * 8192;
 
 class TKavSurfaceEngine {
  public:
@@ -71,7 +75,7 @@ class TKavSurfaceEngine {
   const TKavSurface& SurfaceAt(int index) const { return surfaces_[static_cast<std::size_t>(index)]; }
 
   // Creates an empty surface (colour bytes 0); false when the name exists or the size
-  // is not 1..kMaxSurfaceSide on both sides.
+  // is not 1..kMaxSurfaceSide on both sides or passes kMaxSurfacePixels.
   bool CreateSurface(const std::string& name, int width, int height, const std::string& sourceName,
                      bool hasAlpha, std::uint8_t alphaFill);
   // A new surface with the source's size and copies of all its planes; SourceName

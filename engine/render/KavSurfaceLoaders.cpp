@@ -83,7 +83,8 @@ void StoreGreyAsAlphaRow(void* context, int y, const std::uint8_t* row, int /*ch
 // ---- Whole pictures ------------------------------------------------------------------
 
 // Sizes the planes of a record for a decoded picture (the decoders keep both sides
-// within kMaxSurfaceSide, so the byte count cannot overflow). May throw bad_alloc.
+// within kMaxSurfaceSide and the area within kMaxSurfacePixels, so the byte count
+// cannot overflow). May throw bad_alloc.
 void SizeRecord(TKavSurface& s, int width, int height) {
   s.Width = width;
   s.Height = height;

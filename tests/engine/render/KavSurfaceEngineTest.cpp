@@ -50,6 +50,7 @@ TEST(KavSurfaceStoreTest, RefusesSizesOutsideTheLimits) {
   EXPECT_FALSE(e.CreateSurface("zero", 0, 10, "", false, 0));
   EXPECT_FALSE(e.CreateSurface("neg", 10, -1, "", false, 0));
   EXPECT_FALSE(e.CreateSurface("huge", kav::kMaxSurfaceSide + 1, 1, "", false, 0));
+  EXPECT_FALSE(e.CreateSurface("past the area cap", 8193, 8192, "", false, 0));
   EXPECT_EQ(e.SurfaceCount(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/render/FileFolder.h"
+#include "engine/render/KavImageDecoders.h"
 #include "engine/render/KavSurfaceEngine.h"
 #include "engine/render/PngWriter.h"
 #include "tests/engine/render/PictureTestSupport.h"
@@ -276,6 +277,15 @@ std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
   return png;
 }
 
+// A JPEG whose frame header announces width x height; the scan stays as it was.
+std::string JpegClaiming(std::string jpeg, std::uint16_t width, std::uint16_t height) {
+  std::size_t sof = jpeg.find("\xFF\xC0");
+  if (sof == std::string::npos) sof = jpeg.find("\xFF\xC2");
+  jpeg[sof + 5] = static_cast<char>(height >> 8), jpeg[sof + 6] = static_cast<char>(height & 0xFF);
+  jpeg[sof + 7] = static_cast<char>(width >> 8), jpeg[sof + 8] = static_cast<char>(width & 0xFF);
+  return jpeg;
+}
+
 struct BrokenCase {
   const char* name;
   std::string bytes;
@@ -293,6 +303,10 @@ std::vector<BrokenCase> BrokenCases() {
       {"png wider than the limit", PngHeaderOnly(16385, 1), true},
       {"png announcing 16384 x 16384 in a few bytes", PngHeaderOnly(16384, 16384), true},
       {"png of zero bytes", "", true},
+      // Enough bytes to pass the inflate-ratio check, but 81 million pixels.
+      {"png of 9000 x 9000 past the area cap", PngHeaderOnly(9000, 9000) + std::string(300000, '\0'), true},
+      {"jpeg announcing 16000 x 16000", JpegClaiming(goodJpeg, 16000, 16000), false},
+      {"progressive jpeg announcing 9000 x 8000", JpegClaiming(progressive, 9000, 8000), false},
       {"jpeg bytes as png", goodJpeg, true},
       {"jpeg cut at 60%", goodJpeg.substr(0, goodJpeg.size() * 6 / 10), false},
       {"progressive jpeg cut at 60%", progressive.substr(0, progressive.size() * 6 / 10), false},
@@ -333,6 +347,40 @@ TEST(KavSurfaceLoadersTest, BrokenPicturesLeaveNoSurfaceAndOneLogLine) {
     ASSERT_EQ(lines.size(), 1u) << c.name << "\n" << log.Text();
     EXPECT_NE(lines[0].find(op + "FileFolder(x," + files[i].first + ",..) - Error loading file!"), std::string::npos)
         << c.name << ": " << lines[0];
+  }
+}
+
+// The decoders refuse a header whose area passes the surface cap while reading the
+// header, so nothing is allocated for it; pictures within both limits still pass.
+TEST(KavSurfaceLoadersTest, DecodersRefuseAreasPastTheCapAtTheHeader) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool png;
+    bool accepted;
+  };
+  const std::string jpeg = Jpeg(48, 48, 3, Noise(48, 48));
+  const std::string pad(300000, '\0');  // passes the PNG inflate-ratio check
+  const Case cases[] = {
+      {"png 9000 x 9000", PngHeaderOnly(9000, 9000) + pad, true, false},
+      {"png 16384 x 4097", PngHeaderOnly(16384, 4097) + pad, true, false},
+      {"png 8192 x 8192", PngHeaderOnly(8192, 8192) + pad, true, true},
+      {"png 16384 x 1", PngHeaderOnly(16384, 1), true, true},
+      {"jpeg 16000 x 16000", JpegClaiming(jpeg, 16000, 16000), false, false},
+      {"jpeg 8193 x 8192", JpegClaiming(jpeg, 8193, 8192), false, false},
+      {"jpeg 8192 x 8192", JpegClaiming(jpeg, 8192, 8192), false, true},
+  };
+  for (const Case& c : cases) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+    if (c.png) {
+      TPngDecoder decoder(data, c.bytes.size());
+      EXPECT_EQ(decoder.ReadHeader(), c.accepted) << c.name << ": " << decoder.Error();
+      if (!c.accepted) EXPECT_STREQ(decoder.Error(), "picture size out of range") << c.name;
+    } else {
+      TJpegDecoder decoder(data, c.bytes.size());
+      EXPECT_EQ(decoder.ReadHeader(), c.accepted) << c.name << ": " << decoder.Error();
+      if (!c.accepted) EXPECT_STREQ(decoder.Error(), "picture size out of range") << c.name;
+    }
   }
 }
 
