@@ -1,5 +1,6 @@
 #include "app/AdditionalButtons.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -220,7 +221,9 @@ bool TAdditionalButtons::ReadLook(const kav::TKavXMLTag& logo, TLogoLook& look) 
     Log().AddWarning(where + " - the Parent window \"" + look.Window + "\" does not exist");
     return false;
   }
-  look.X = *left, look.Y = *top;
+  // Held to the interface's coordinate limit, as a window file's places are.
+  constexpr std::int32_t kMax = kav::TKavInterfaceObject::MaxCoordinate;
+  look.X = std::clamp(*left, -kMax, kMax), look.Y = std::clamp(*top, -kMax, kMax);
   look.Picture = LoadPicture(logo, "Picture");
   look.HoverPicture = LoadPicture(logo, "PictureMouseOn");
   look.DownPicture = LoadPicture(logo, "PictureMouseDown");

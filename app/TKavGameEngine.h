@@ -34,7 +34,7 @@
 #include "platform/Window.h"
 
 // One splash picture of "AddSplash.xml": fades in from ColorShow, stays, fades out
-// into ColorHide (times in ms).
+// into ColorHide (times in ms, each held to 0 .. 10 minutes when read).
 struct TSplashItem {
   std::string Picture;
   int ColorShow = 0, ColorHide = 0;

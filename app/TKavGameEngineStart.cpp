@@ -1,6 +1,7 @@
 // The start sequence after the first activation: the splash pictures, the loading
 // screen with its progress bar, the rest of the loading, and the title screen; the
 // blocking cross-fade the screen changes use.
+#include <algorithm>
 #include <cmath>
 
 #include "app/ResourceLookup.h"
@@ -25,6 +26,12 @@ const kav::TRect kScreen{0, 0, platform::kScreenWidth, platform::kScreenHeight};
 int IntAttribute(const kav::TKavXMLTag* tag, const char* name) {
   const kav::TKavParserAttribute* a = tag ? tag->GetAttributeByName(name) : nullptr;
   return a ? kav::StrToIntDef(kav::Trim(a->Value), 0) : 0;
+}
+
+// A splash phase lasts 0 .. 10 minutes, so that the phases add up without overflow.
+int SplashTime(const kav::TKavXMLTag* tag, const char* name) {
+  constexpr int kMaxSplashTime = 10 * 60 * 1000;
+  return std::clamp(IntAttribute(tag, name), 0, kMaxSplashTime);
 }
 
 bool BoolAttribute(const kav::TKavXMLTag* tag, const char* name) {
@@ -57,9 +64,9 @@ void TKavGameEngine::LoadSplash(const std::string& fileName) {
       s.ColorHide = IntAttribute(item->GetTagByName("Color"), "ColorHide");
       s.StopOnMouseDown = BoolAttribute(item->GetTagByName("Stop"), "MouseDown");
       s.StopOnKeyDown = BoolAttribute(item->GetTagByName("Stop"), "KeyDown");
-      s.TimeStart = IntAttribute(item->GetTagByName("Time"), "TimeStart");
-      s.TimeShow = IntAttribute(item->GetTagByName("Time"), "TimeShow");
-      s.TimeHide = IntAttribute(item->GetTagByName("Time"), "TimeHide");
+      s.TimeStart = SplashTime(item->GetTagByName("Time"), "TimeStart");
+      s.TimeShow = SplashTime(item->GetTagByName("Time"), "TimeShow");
+      s.TimeHide = SplashTime(item->GetTagByName("Time"), "TimeHide");
       if (std::string path; FindFileInFolder(ExeDir, s.Picture, path) && Surfaces->GetSurfaceIndex(s.Picture) < 0)
         Surfaces->CreateSurfaceFromFile(s.Picture, path);
       Splashes.push_back(s);

@@ -282,10 +282,19 @@ const TKavXMLTag* TKavSound::FindEvent(const std::string& event) const {
 
 namespace {
 
+// The longest ChangeMusicDuration an event may ask for: an hour.
+constexpr int kMaxDuckDuration = 60 * 60 * 1000;
+
+// An event's number, held where it is read to the range its use allows (Volume and
+// ChangeMusicPercent 0 .. 100, ChangeMusicDuration 0 .. an hour), so that a
+// hand-edited events file cannot overflow the volume and ducking sums.
 int AttributeInt(const TKavXMLTag& tag, const std::string& attribute) {
   const int fallback = attribute == "Volume" ? 100 : 0;
   const TKavParserAttribute* a = tag.GetAttributeByName(attribute);
-  return a == nullptr ? fallback : StrToIntDef(Trim(a->Value), fallback);
+  const int value = a == nullptr ? fallback : StrToIntDef(Trim(a->Value), fallback);
+  if (attribute == "Volume" || attribute == "ChangeMusicPercent") return Clamp100(value);
+  if (attribute == "ChangeMusicDuration") return std::clamp(value, 0, kMaxDuckDuration);
+  return value;
 }
 
 int VariantCount(const TKavXMLTag& event) { return std::clamp(AttributeInt(event, "VerCount"), 0, kMaxVariants); }

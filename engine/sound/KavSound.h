@@ -111,7 +111,8 @@ class TKavSound {
   // The event's file (one variant picked at random); empty for an unknown event.
   std::string GetEventSoundName(const std::string& event);
   // An integer attribute of the event: Volume (default 100), VerCount,
-  // ChangeMusicPercent, ChangeMusicDuration, Pan (default 0).
+  // ChangeMusicPercent, ChangeMusicDuration, Pan (default 0). Volume and
+  // ChangeMusicPercent are held to 0 .. 100, ChangeMusicDuration to 0 .. an hour.
   int GetEventSoundVolume(const std::string& event, const std::string& attribute);
 
   // --- Playing.

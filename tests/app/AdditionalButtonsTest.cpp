@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "app/AdditionalButtons.h"
 #include "engine/render/KavFont.h"
@@ -257,6 +258,25 @@ TEST_F(AdditionalButtonsTest, ACaptionLogoIsAsWideAsItsTextAndAsHighAsTheFont) {
   EXPECT_EQ(label->Color, 0xE0F6FF);
   EXPECT_EQ(label->MouseOverColor, 255);
   EXPECT_TRUE(label->OnMouseUp.empty());  // no URL, no script
+}
+
+// Positions at the ends of the integer range are held to the interface's limit where
+// the file is read, so the label's bounds never overflow.
+TEST_F(AdditionalButtonsTest, PositionsAtTheEndsOfTheRangeAreClamped) {
+  constexpr int kMax = kav::TKavInterfaceObject::MaxCoordinate;
+  const int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
+  Load(Logos(Logo(Place("WSmall", top, bottom) + "<Caption>Far</Caption>") +
+             Logo(Place("WSmall", bottom, top) + "<Caption>Away</Caption>")));
+  const kav::TKavLabel* first = Label("AddLogo0");
+  const kav::TKavLabel* second = Label("AddLogo1");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->GetLeft(), kMax);
+  EXPECT_EQ(first->GetTop(), -kMax);
+  EXPECT_EQ(first->BoundsRect.Right, kMax + 3 * 8 - 1) << "its absolute place is held at the limit";
+  EXPECT_EQ(second->GetLeft(), -kMax);
+  EXPECT_EQ(second->GetTop(), kMax);
+  EXPECT_EQ(second->AbsLeft, 100 - kMax);
 }
 
 TEST_F(AdditionalButtonsTest, WithoutAHoverColourTheTextKeepsItsColour) {

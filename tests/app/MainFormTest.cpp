@@ -536,6 +536,23 @@ TEST_F(MainFormTest, SplashesFadeStayAndCanBeSkippedOnce) {
   EXPECT_EQ(form_->Game.State, TGameState::Title);
 }
 
+// Times out of range are held to 0 .. 10 minutes where the file is read, so that the
+// phases add up without overflow and a splash still ends.
+TEST_F(MainFormTest, SplashTimesOutOfRangeAreClamped) {
+  std::ofstream(root_ / "bin" / "AddSplash.xml")
+      << "<Root><Splashs><Splash><Picture>None.png</Picture>"
+         "<Time TimeStart=\"2147483647\" TimeShow=\"2147483647\" TimeHide=\"-2147483648\"/></Splash></Splashs></Root>";
+  Start();
+  ASSERT_EQ(form_->Splashes.size(), 1u);
+  EXPECT_EQ(form_->Splashes[0].TimeStart, 600000);
+  EXPECT_EQ(form_->Splashes[0].TimeShow, 600000);
+  EXPECT_EQ(form_->Splashes[0].TimeHide, 0);
+  clock_.Set(form_->SplashStart + 1200001);
+  form_->Pump();
+  form_->Pump();
+  EXPECT_EQ(form_->Game.State, TGameState::Title);
+}
+
 namespace {
 
 // A window with one button whose release runs the handler "Hit".

@@ -183,6 +183,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, EffectVolume,
                          ::testing::Values(VolumeCase{100, "Click", 1.0f, 1.0f}, VolumeCase{50, "Click", 0.25f, 0.5f},
                                            VolumeCase{80, "Quiet", 0.32f, 0.4f}, VolumeCase{0, "Click", 0.0f, 0.0f}));
 
+// A hand-edited events file with numbers at the ends of the integer range: each is
+// held to its range where it is read, the effect plays at full volume and the duck
+// it asks for lowers the music by no more than the music has, then ends.
+TEST_F(SoundEngine, EventNumbersOutOfRangeAreClamped) {
+  folder_.Write("Wild.xml", "<Sounds><Loud Volume=\"2147483647\" ChangeMusicPercent=\"2147483647\" "
+                            "ChangeMusicDuration=\"2147483647\">Click.wav</Loud>"
+                            "<Odd Volume=\"-2147483648\" ChangeMusicPercent=\"-2147483648\" "
+                            "ChangeMusicDuration=\"-2147483648\">Click.wav</Odd></Sounds>");
+  sound_.LoadSoundsEventsFromFile("Wild.xml", folder_.Dir(), true);
+  const std::pair<const char*, int> expected[] = {{"Volume", 100}, {"ChangeMusicPercent", 100},
+                                                  {"ChangeMusicDuration", 3600000}};
+  for (const auto& [attribute, value] : expected) {
+    EXPECT_EQ(sound_.GetEventSoundVolume("Loud", attribute), value) << attribute;
+    EXPECT_EQ(sound_.GetEventSoundVolume("Odd", attribute), 0) << attribute;
+  }
+  sound_.SetMusicVolume(80);
+  sound_.SetSoundVolume(100);
+  sound_.PlayMusic("Theme.wav", 80, true, true, 100);
+  Run(50);
+  sound_.AddSoundEffect("Loud");
+  sound_.AddSoundEffect("Odd");
+  Run(1500);
+  EXPECT_LE(VolumeOf("Theme.wav"), 1) << "ducked by all of its 80 (the ramp's last step holds 1)";
+  EXPECT_EQ(sound_.MusicVolume(), 0);
+  sound_.AddSoundEffect("Loud");
+  Run(20);
+  EXPECT_GE(sound_.MusicVolume(), 0);
+  EXPECT_LE(sound_.MusicVolume(), 100);
+}
+
 TEST_F(SoundEngine, MusicVolumeAppliesToTheCurrentMusicAtOnce) {
   sound_.PlayMusic("Theme.wav", 100, true, true, 100);
   Run(10);
