@@ -87,7 +87,12 @@ void TPlayersHolder::KeepDamagedFile(const std::string& path) {
 bool TPlayersHolder::LoadPlayersFile() {
   const std::string path = PrefDir + kFileName;
   try {
-    if (!platform::FileExists(path)) return false;  // the first start
+    if (!platform::FileExists(path)) {  // the first start, unless something else is in the way
+      const std::string problem = platform::FileReadProblem(path);
+      if (problem != "not found")
+        Log().AddWarning("TKavGameEngine.LoadPlayers (" + path + ") File cannot be read: " + problem);
+      return false;
+    }
     std::string bytes, backup;
     const bool sound = platform::ReadFile(path, bytes) && kav::IsSoundStatesDocument(bytes);
     const bool backupSound = platform::FileExists(path + ".bak") && platform::ReadFile(path + ".bak", backup) &&

@@ -5,6 +5,7 @@
 #include "engine/core/KavLogEngine.h"
 #include "engine/core/KavStrings.h"
 #include "engine/ui/KavCheckBox.h"
+#include "engine/ui/KavEdit.h"
 #include "engine/ui/KavGrid.h"
 #include "engine/ui/KavSlider.h"
 
@@ -138,6 +139,7 @@ void TKavGameEngine::CreatePlayerFrom(const std::string& window, const std::stri
 
 void TKavGameEngine::RenamePlayerOk() {
   const TNameResult result = Players.RenamePlayer(SelectedPlayerName(), WidgetText("WRenamePlayer_EPlayerName"), Game);
+  if (result == TNameResult::Exists) return Ui->ShowModal("WNameExist");
   if (result != TNameResult::Done && result != TNameResult::Unchanged) return;
   Ui->HideTopModal();
   if (result == TNameResult::Unchanged) return;
@@ -172,7 +174,12 @@ void TKavGameEngine::RegisterPlayerHandlers() {
   Handle("WChangePlayer_BDone_MouseUp", done);
   Handle("WChangePlayer_BCancel_MouseUp", [] {});
   Handle("WChangePlayer_BNew_MouseUp", [this] { SetWidget("WNewPlayer_ENewPlayer", "Caption", ""); });
-  Handle("WChangePlayer_BRename_MouseUp", [this] { SetWidget("WRenamePlayer_EPlayerName", "Caption", ""); });
+  // The rename box opens holding the name it renames, all of it selected (also when the
+  // box kept the focus from its last opening), so typing replaces it and End extends it.
+  Handle("WChangePlayer_BRename_MouseUp", [this] {
+    SetWidget("WRenamePlayer_EPlayerName", "Caption", SelectedPlayerName());
+    if (auto* edit = Ui->GetObjectAs<kav::TKavEdit>("WRenamePlayer_EPlayerName")) edit->SelectAll();
+  });
   Handle("WChangePlayer_BDelete_MouseUp", [this] {
     if (!SelectedPlayerName().empty()) Ui->ShowModal("WDelete");
   });

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -274,6 +275,18 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
   if (::rename(temp.c_str(), target.c_str()) != 0) return FailSave(-1, temp);
   SyncFolderOf(target);
   return true;
+}
+
+std::string FileReadProblem(std::string_view path) {
+  const std::string real = SystemPath(path);
+  struct stat st {};
+  if (real.empty()) return "not found";
+  if (::stat(real.c_str(), &st) != 0) return errno == ENOENT ? "not found" : std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "a folder is in its place";
+  const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  return {};
 }
 
 bool ReadFile(std::string_view path, std::string& out) {

@@ -36,6 +36,9 @@ bool MakeFolders(std::string_view path);
 bool WriteFileAtomic(std::string_view path, std::string_view bytes);
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadFile(std::string_view path, std::string& out);
+// Why path cannot be read as a file, in words for the log: "not found", "a folder is
+// in its place", or the system's reason ("Permission denied"); empty when it opens.
+std::string FileReadProblem(std::string_view path);
 
 // The outcome of ReplaceFileKeepingBackup.
 enum class ReplaceResult {

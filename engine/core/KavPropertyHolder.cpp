@@ -232,6 +232,17 @@ bool LoadSoundFile(const std::string& path, TKavParser& doc) {
   return platform::FileExists(path) && platform::ReadFile(path, bytes) && ParseSound(bytes, doc);
 }
 
+// Loads a document as LoadSoundFile does; what went wrong in words for the log, empty
+// when it loaded. A file that cannot be read is not called incorrect.
+std::string SoundFileProblem(const std::string& path, TKavParser& doc) {
+  std::string bytes;
+  if (!platform::ReadFile(path, bytes)) {
+    const std::string problem = platform::FileReadProblem(path);
+    return "File cannot be read: " + (problem.empty() ? std::string("read error") : problem);
+  }
+  return ParseSound(bytes, doc) ? std::string() : std::string("File not correct");
+}
+
 bool IsSoundFile(const std::string& path) {
   TKavParser doc;
   return LoadSoundFile(path, doc);
@@ -540,12 +551,13 @@ bool TKavPropertyHolder::LoadFromFile(const std::string& path) {
   const std::string what = "TKavPropertyHolder.LoadFromFile (" + path + ")";
   try {
     if (!platform::FileExists(path)) {
-      Warn(what + " File not found");
+      const std::string problem = platform::FileReadProblem(path);
+      Warn(what + (problem == "not found" ? " File not found" : " File cannot be read: " + problem));
       return false;
     }
     auto doc = std::make_unique<TKavParser>();
-    if (!LoadSoundFile(path, *doc)) {
-      Warn(what + " File not correct");
+    if (const std::string problem = SoundFileProblem(path, *doc); !problem.empty()) {
+      Warn(what + " " + problem);
       if (!LoadSoundFile(path + ".bak", *doc)) return false;
       Warn(what + " Backup loaded: " + path + ".bak");
     }

@@ -60,7 +60,10 @@ void TKavSound::Init(std::int64_t window, const std::string& folder) {
   try {
     changeMoment_ = -1;
     silent_ = !device_.Open(&TKavMixer::DeviceCallback, &mixer_);
-    if (silent_) LogEngine().AddHint("BASS_Init");
+    if (silent_) {
+      LogEngine().AddHint("BASS_Init");
+      LogEngine().AddWarning("No audio device (" + device_.Error() + "): the game runs without sound");
+    }
   } catch (...) {
     LogEngine().AddError("TKavSound.Init (" + IntToStr(window) + ", " + folder + ")");
   }

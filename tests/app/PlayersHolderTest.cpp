@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/OptionsHolder.h"
 #include "engine/core/KavLogEngine.h"
 #include "game/PlayerFields.h"
@@ -554,6 +556,31 @@ TEST_F(PlayersHolderTest, ADamagedFileWithASoundBackupLoadsTheBackup) {
   EXPECT_EQ(reNames, (Names{"Anna"}));
   EXPECT_EQ(reGame.TotalCoins, 100);
   EXPECT_FALSE(fs::exists(File().string() + ".damaged"));
+}
+
+// A file that cannot be read is logged as such, never as "File not correct".
+TEST_F(PlayersHolderTest, AFolderInPlaceOfTheFileIsLoggedAsUnreadable) {
+  fs::create_directories(File());
+  ForgetLog();
+  Start();
+  EXPECT_EQ(players.PlayerCount(), 0);
+  EXPECT_EQ(Lines('W'), (std::vector<std::string>{"TKavGameEngine.LoadPlayers (" + File().string() +
+                                                  ") File cannot be read: a folder is in its place"}));
+}
+
+TEST_F(PlayersHolderTest, AFileWithoutReadPermissionIsLoggedAsUnreadableAndTheBackupLoads) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  Start();
+  Create("Anna");
+  Create("Ben");  // the file holds both, its backup Anna alone
+  fs::permissions(File(), fs::perms::none);
+  ForgetLog();
+  Restart();
+  fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(reNames, (Names{"Anna"}));
+  const std::string what = "TKavPropertyHolder.LoadFromFile (" + File().string() + ")";
+  EXPECT_EQ(Lines('W'), (std::vector<std::string>{what + " File cannot be read: Permission denied",
+                                                  what + " Backup loaded: " + File().string() + ".bak"}));
 }
 
 TEST_F(PlayersHolderTest, ASaveThatFailsKeepsThePreviousFile) {

@@ -127,6 +127,54 @@ TEST_F(TitleRun, ThePlayerListCreatesRenamesRefusesADuplicateAndDeletes) {
   EXPECT_NE(players.find("CurrentState=\"0\""), std::string::npos) << "Dora is current";
 }
 
+// The rename box opens holding the name, all of it selected, so End keeps it and a
+// letter typed then adds to it; a taken name brings the same window as a new player's.
+TEST_F(TitleRun, RenamingStartsFromTheNameAndRefusesATakenOne) {
+  const std::string log = Play(std::string(kFirstName) +
+                               "3300 click 133 480\n"
+                               "3500 expect WChangePlayer\n"
+                               "3600 click 240 416\n"
+                               "3800 expect WNewPlayer\n"
+                               "3900 text Bert\n"
+                               "4000 key 13\n"
+                               "4200 expect WChangePlayer\n"
+                               "4300 click 400 416\n"
+                               "4500 expect WRenamePlayer\n"
+                               "4600 key 35\n"
+                               "4700 text a\n"
+                               "4800 key 13\n"
+                               "5000 expect WChangePlayer\n"
+                               "5100 click 400 416\n"
+                               "5300 expect WRenamePlayer\n"
+                               "5400 text Anna\n"
+                               "5500 key 13\n"
+                               "5700 expect WNameExist\n"
+                               "5800 key 13\n"
+                               "6000 expect WRenamePlayer\n"
+                               "6100 key 27\n"
+                               "6300 expect WChangePlayer\n"
+                               "6400 key 27\n"
+                               "6600 expect WTitle\n"
+                               "6700 quit\n");
+  ExpectClean(log);
+  const std::string players = UserFile("Players.dat");
+  EXPECT_EQ(TagValue(PlayerState(players, "Anna"), "Player_id"), "1") << players;
+  EXPECT_EQ(TagValue(PlayerState(players, "Berta"), "Player_id"), "2") << players;
+  EXPECT_TRUE(PlayerState(players, "Bert").empty()) << "renamed";
+  EXPECT_EQ(players.find("<State Name=\"Anna\">"), players.rfind("<State Name=\"Anna\">")) << "one Anna";
+}
+
+// A folder where the players file should be: the log says the file cannot be read and
+// why, not that it is incorrect, and the game still asks for a name.
+TEST_F(TitleRun, AFolderInPlaceOfThePlayersFileIsLoggedAsUnreadable) {
+  fs::create_directories(User() / "Players.dat");
+  const std::string log = Play("2600 expect WYourName\n2700 quit\n");
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_NE(log.find("Players.dat) File cannot be read: a folder is in its place"), std::string::npos) << log;
+  EXPECT_EQ(log.find("File not correct"), std::string::npos) << log;
+  EXPECT_EQ(log.find(", not W"), std::string::npos) << log;
+}
+
 // Pixels of a rectangle of a snapshot, as RGB bytes.
 std::string Crop(const std::string& path, int left, int top, int width, int height) {
   int w = 0, h = 0;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/KavLogEngine.h"
 #include "engine/core/KavMemoryStream.h"
 
@@ -879,6 +881,37 @@ TEST_F(KavPropertyHolderTest, WhenFileAndBackupAreDamagedTheHolderKeepsWhatItHad
   EXPECT_FALSE(holder.LoadFromFile(file));
   EXPECT_EQ(StateNames(), (Texts{"Current"}));
   EXPECT_EQ(box.Lines(), (std::vector<std::string>{"W TKavPropertyHolder.LoadFromFile (" + file + ") File not correct"}));
+}
+
+// A file that cannot be read is logged with the reason, never as "File not correct";
+// a sound backup still loads.
+TEST_F(KavPropertyHolderTest, AFileThatCannotBeReadIsLoggedWithTheReason) {
+  Declare();
+  const std::string file = box.Path("Players.dat");
+  fs::create_directories(file);
+  EXPECT_FALSE(holder.LoadFromFile(file));
+  EXPECT_EQ(box.Lines(), (std::vector<std::string>{"W TKavPropertyHolder.LoadFromFile (" + file +
+                                                   ") File cannot be read: a folder is in its place"}));
+  box.Forget();
+  EXPECT_FALSE(holder.LoadFromFile(box.Path("None.dat")));
+  EXPECT_EQ(box.Lines(), (std::vector<std::string>{"W TKavPropertyHolder.LoadFromFile (" + box.Path("None.dat") +
+                                                   ") File not found"}));
+  if (::geteuid() == 0) return;  // root reads every file
+  fs::remove(file);
+  holder.AddState("Anna");
+  ASSERT_TRUE(holder.SaveToFile(file));
+  ASSERT_TRUE(holder.SaveToFile(file));  // a sound backup
+  fs::permissions(file, fs::perms::none);
+  box.Forget();
+  TKavPropertyHolder loaded;
+  loaded.SetByTemplateFromFile(box.Path("PlayersTemplate.xml"));
+  box.Forget();
+  EXPECT_TRUE(loaded.LoadFromFile(file));
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(loaded.FindStateByIndex(0), "Anna");
+  EXPECT_EQ(box.Lines(), (std::vector<std::string>{
+                             "W TKavPropertyHolder.LoadFromFile (" + file + ") File cannot be read: Permission denied",
+                             "W TKavPropertyHolder.LoadFromFile (" + file + ") Backup loaded: " + file + ".bak"}));
 }
 
 TEST_F(KavPropertyHolderTest, ADamagedFileWithoutBackupIsKeptAsTheBackupByTheNextSave) {

@@ -65,6 +65,7 @@ TEST_F(AudioDevice, DiskDriverRecordsThePlayedSound) {
   EXPECT_NEAR(peak, 0.5f, 0.01f);
   EXPECT_GT(test::Rms(samples.data(), samples.size()), 0.05);
   EXPECT_TRUE(LogLines("BASS_Init").empty());
+  EXPECT_TRUE(LogLines("No audio device").empty());
 }
 
 TEST_F(AudioDevice, WithoutADeviceTheGameRunsSilent) {
@@ -72,6 +73,10 @@ TEST_F(AudioDevice, WithoutADeviceTheGameRunsSilent) {
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.printed, "silent played\n");
   EXPECT_THAT(LogLines("BASS_Init"), SizeIs(1));
+  // The player's own words besides it, with the reason SDL gives.
+  const std::vector<std::string> noDevice = LogLines("No audio device (SDL_");
+  ASSERT_THAT(noDevice, SizeIs(1));
+  EXPECT_NE(noDevice[0].find("no-such-driver"), std::string::npos) << noDevice[0];
   EXPECT_TRUE(LogLines("ERROR").empty());
 }
 
