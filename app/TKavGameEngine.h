@@ -194,6 +194,7 @@ class TKavGameEngine {
   void CreateInterfaceAndFonts();
   void LoadOptionsAndPlayers();
   void CreateSound();
+  void IndexGameFolder();
   void FillGameServices();
   void PlayTitleMusic();
   bool LoadContentFile(const std::string& name, const std::function<bool(const std::string&)>& fromDisk,

@@ -33,8 +33,8 @@ void TKavGameEngine::CreateResources() {
     Log().AddHint("GameFolder Create " + ExeDir + "game.zxc");
     LoadOptionsAndPlayers();
     FullPathList = CreateFullPathStringList(GameDir);
+    IndexGameFolder();
     Surfaces = std::make_unique<kav::TKavSurfaceEngine>();
-    FillGameServices();
     Surfaces->CreateRotationBuffer(800, 800);
     CreateMainSurfaces();
     CreateWindow();
@@ -98,12 +98,12 @@ void TKavGameEngine::LoadOptionsAndPlayers() {
   Players.LoadPlayer(Game);
 }
 
-// Loads one content file by bare name from the archive or, through FullPathList, from
-// the game folder; false when it is in neither.
+// Loads one content file by bare name from the archive or, through the folder index,
+// from the game folder; false when it is in neither.
 bool TKavGameEngine::LoadContentFile(const std::string& name, const std::function<bool(const std::string&)>& fromDisk,
                                      const std::function<bool()>& fromArchive) {
   if (FromFileFolder) return fromArchive();
-  const std::string path = FindInFullPathList(FullPathList, name);
+  const std::string path = GameFiles.FindOnDisk(name);
   return !path.empty() && fromDisk(path);
 }
 
@@ -171,13 +171,18 @@ void TKavGameEngine::LoadSurfFromFileOrFileFolder(const std::string& fileName, c
   if (Surfaces) GameFiles.LoadPicture(*Surfaces, fileName, surfaceName);
 }
 
-// The gameplay's view of the frame: the engines, the profiles, the clock, the random
-// generator and the two handler registries.
-void TKavGameEngine::FillGameServices() {
+// Where content comes from, once the options have said so: every picture and content
+// file the frame loads goes through it from here on.
+void TKavGameEngine::IndexGameFolder() {
   GameFiles.Archive = Archive.get();
   GameFiles.FromArchive = FromFileFolder;
   GameFiles.GameDir = GameDir;
   GameFiles.IndexFolder(FullPathList);
+}
+
+// The gameplay's view of the frame, once every engine exists: the engines, the
+// profiles, the clock, the random generator and the two handler registries.
+void TKavGameEngine::FillGameServices() {
   GameServices.Surfaces = Surfaces.get();
   GameServices.Files = &GameFiles;
   GameServices.Log = &Log();
