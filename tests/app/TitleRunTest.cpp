@@ -76,17 +76,22 @@ TEST_F(TitleRun, AFirstStartAsksForANameAndCreatesThePlayer) {
   ExpectClean(again);
 }
 
+// After the first name: the player list, a new player "Bert", then Rename with Bert
+// selected.
+constexpr const char* kAddBertAndOpenRename =
+    "3300 click 133 480\n"
+    "3500 expect WChangePlayer\n"
+    "3600 click 240 416\n"
+    "3800 expect WNewPlayer\n"
+    "3900 text Bert\n"
+    "4000 key 13\n"
+    "4200 expect WChangePlayer\n"
+    "4300 click 400 416\n"
+    "4500 expect WRenamePlayer\n";
+
 TEST_F(TitleRun, ThePlayerListCreatesRenamesRefusesADuplicateAndDeletes) {
   const std::string log = Play(std::string(kFirstName) +
-                               "3300 click 133 480\n"
-                               "3500 expect WChangePlayer\n"
-                               "3600 click 240 416\n"
-                               "3800 expect WNewPlayer\n"
-                               "3900 text Bert\n"
-                               "4000 key 13\n"
-                               "4200 expect WChangePlayer\n"
-                               "4300 click 400 416\n"
-                               "4500 expect WRenamePlayer\n"
+                               kAddBertAndOpenRename +
                                "4600 text J\xC3\xBCrgen\n"
                                "4700 key 13\n"
                                "4900 expect WChangePlayer\n"
@@ -131,15 +136,7 @@ TEST_F(TitleRun, ThePlayerListCreatesRenamesRefusesADuplicateAndDeletes) {
 // letter typed then adds to it; a taken name brings the same window as a new player's.
 TEST_F(TitleRun, RenamingStartsFromTheNameAndRefusesATakenOne) {
   const std::string log = Play(std::string(kFirstName) +
-                               "3300 click 133 480\n"
-                               "3500 expect WChangePlayer\n"
-                               "3600 click 240 416\n"
-                               "3800 expect WNewPlayer\n"
-                               "3900 text Bert\n"
-                               "4000 key 13\n"
-                               "4200 expect WChangePlayer\n"
-                               "4300 click 400 416\n"
-                               "4500 expect WRenamePlayer\n"
+                               kAddBertAndOpenRename +
                                "4600 key 35\n"
                                "4700 text a\n"
                                "4800 key 13\n"
