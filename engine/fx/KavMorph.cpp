@@ -51,6 +51,11 @@ void TKavMorph::SetTimeShift(std::int32_t ms) {
   for (TKavChildMorph& c : children_) c.Morph->SetTimeShift(ms);
 }
 
+void TKavMorph::ShiftStartTime(std::uint32_t d) {
+  // Two's complement wrap-around, the same as the uint32 arithmetic of GetValue.
+  startTime_ = static_cast<std::int32_t>(U32(startTime_) + d);
+}
+
 void TKavMorph::SetRotationPattern(std::string_view text) {
   if (dim_ != 3) return;
   rotator_.SetRotationPattern(text);

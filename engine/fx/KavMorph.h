@@ -81,6 +81,10 @@ class TKavMorph : public TKavBaseObject {
   // morph (recursively).
   void SetStartTime(std::int32_t ms);
   void SetTimeShift(std::int32_t ms);
+  // Moves the start time d ms later, modulo 2^32 like every game time. Unlike
+  // SetStartTime it leaves the child morphs alone: whoever moves a whole effect in time
+  // moves each of its morphs exactly once.
+  void ShiftStartTime(std::uint32_t d);
   std::int32_t ParticleShift = 0;  // written by the particle code
 
   TKavMorphFuncLib* FuncLib;  // where function names are resolved

@@ -26,6 +26,13 @@ void TKavParticle::SetStaggerOffset(std::int32_t ms) {
   if (!Params.empty() && Params[0].Owned != nullptr) Params[0].Owned->ParticleShift = ms;
 }
 
+void TKavParticle::ShiftTime(std::uint32_t d) {
+  StartTime += d;
+  CurrentTime += d;
+  for (TKavParticleParam& p : Params)
+    if (p.Owned != nullptr) p.Owned->ShiftStartTime(d);
+}
+
 namespace {
 
 TKavVector MorphValue(TKavMorph& m, int dim, std::uint32_t time) {

@@ -38,6 +38,8 @@ class TKavParticle : public TKavBaseObject {
   void Start(std::uint32_t time);
   // A private Position morph takes the offset as its ParticleShift at once.
   void SetStaggerOffset(std::int32_t ms);
+  // Moves StartTime, CurrentTime and the particle's own morphs d ms later (modulo 2^32).
+  void ShiftTime(std::uint32_t d);
   // Moves every parameter that has a morph to `time`; leaving a live box kills.
   virtual void Update(std::uint32_t time);
 

@@ -82,6 +82,21 @@ void TKavParticleEffect::Update(std::uint32_t time) {
   Finished = (HasLifetime && Elapsed() >= Lifetime) || (HasMinParticles && MinParticles >= particleCount_);
 }
 
+// Every morph of the library is moved on its own (ShiftStartTime does not pass the
+// shift on to child morphs, which are members of the same library): a child morph
+// may keep a start time other than its parent's, and a morph that is the child of two
+// parents must not move twice.
+void TKavParticleEffect::ShiftTime(std::uint32_t d) {
+  startTime_ += d;
+  currentTime_ += d;
+  for (int i = 0; i < morphs_->Count(); ++i)
+    if (TKavMorph* m = morphs_->GetMorph(i)) m->ShiftStartTime(d);
+  for (int i = 0; i < templates_->Count(); ++i)
+    if (TKavParticleTemplate* t = templates_->GetTemplate(i)) t->ShiftTime(d);
+  for (int i = 0; i < systems_->Count(); ++i)
+    if (TKavParticleSystem* s = systems_->GetSystem(i)) s->ShiftTime(d);
+}
+
 int TKavParticleEffect::LiveParticleCount() const {
   int count = 0;
   for (int i = 0; i < systems_->Count(); ++i)

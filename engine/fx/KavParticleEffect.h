@@ -16,6 +16,7 @@
 //   e->Update(t);
 //   ... each frame: if (now > e->StartTime()) e->Update(now);
 //                   if (e->Finished) drop it;
+//   ... after the game clock stood still for d ms: e->ShiftTime(d);
 //
 // Nothing but the loaders raises: Start, Reset (= Initialize), Update and Assign are
 // safe on any loaded effect. Times are unsigned milliseconds of game time;
@@ -92,6 +93,12 @@ class TKavParticleEffect : public TKavBaseObject {
   bool Reset() { return Initialize(); }
   void Update(std::uint32_t time);  // one frame; a time before StartTime is ignored
   void SetLifetime(std::uint32_t ms);  // 4294967295: no lifetime
+  // Moves every time the effect keeps d ms later (modulo 2^32): its start and current
+  // time, the start times of its morphs and of the templates' morph copies, the
+  // systems' emission clocks, and each particle's times and own morphs. An effect
+  // updated at T, shifted by d and updated at T + d is where an unshifted one updated
+  // at T would be. Nothing else changes: no morph is evaluated, no random value drawn.
+  void ShiftTime(std::uint32_t d);
   std::uint32_t StartTime() const { return startTime_; }
   std::uint32_t CurrentTime() const { return currentTime_; }
   std::uint32_t Elapsed() const { return currentTime_ - startTime_; }

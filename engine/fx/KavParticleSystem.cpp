@@ -102,6 +102,12 @@ void TKavParticleSystem::Update(std::uint32_t time) {
   Throw(time);
 }
 
+void TKavParticleSystem::ShiftTime(std::uint32_t d) {
+  LastThrowTime += d;
+  EmissionStart += d;
+  for (const auto& p : particles_) p->ShiftTime(d);
+}
+
 std::unique_ptr<TKavParticle> TKavParticleSystem::CopyParticle(const TKavParticle& source) {
   auto p = std::make_unique<TKavParticle>();
   p->TKavBaseObject::Assign(&source);

@@ -64,6 +64,8 @@ class TKavParticleSystem : public TKavBaseObject {
   bool Initialize() override { return Reset(); }
   // Moves the particles, removes dead and expired ones, then throws new ones.
   void Update(std::uint32_t time);
+  // Moves the emission clocks and every particle d ms later (modulo 2^32).
+  void ShiftTime(std::uint32_t d);
   // Copies settings, emission state and particles (their own morphs copied with this
   // system's effect's libraries, shared ones taken from its Morphs).
   bool Assign(const TKavBaseObject* source) override;

@@ -211,6 +211,12 @@ bool TKavParticleTemplate::Initialize() {
   return ok;
 }
 
+void TKavParticleTemplate::ShiftTime(std::uint32_t d) {
+  for (TKavParamType& p : params_)
+    for (TKavInitMorph& e : p.InitMorphs)
+      if (e.OwnMorph != nullptr) e.OwnMorph->ShiftStartTime(d);
+}
+
 // ---------------------------------------------------------------------------------
 // Copying
 

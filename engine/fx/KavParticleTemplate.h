@@ -85,6 +85,8 @@ class TKavParticleTemplate : public TKavBaseObject {
   std::unique_ptr<TKavParticle> CreateParticle(std::uint32_t time, TKavParticleSystem* system) const;
   // Every OwnMorph gets the effect's start time and is initialised.
   bool Initialize() override;
+  // Moves the start time of every OwnMorph d ms later (modulo 2^32).
+  void ShiftTime(std::uint32_t d);
   // Copies the parameters; OwnMorph copies are made with this template's effect's
   // libraries, and the morph trees are taken from that effect.
   bool Assign(const TKavBaseObject* source) override;

@@ -377,6 +377,22 @@ void TKavSurfaceEngine::UpdateEffectList(const std::string& listName, std::uint3
   list->RemoveWhere(remove);
 }
 
+void TKavSurfaceEngine::ShiftEffectList(const std::string& listName, std::int64_t d) {
+  TEffectList* list = FindList(listName);
+  if (list == nullptr) {
+    LogEngine().AddWarning(Text("ShiftEffectList", {listName}) + ",..) - Effect List does not exists!");
+    return;
+  }
+  constexpr std::int64_t kLimit = 4294967295;
+  if (d < -kLimit || d > kLimit) {
+    LogEngine().AddWarning(Text("ShiftEffectList", {listName}) + ",..) - Shift is out of range!");
+    return;
+  }
+  // Adding d modulo 2^32: a negative d moves back by the same arithmetic.
+  const auto shift = static_cast<std::uint32_t>(d);
+  for (auto& e : list->Items) e->ShiftTime(shift);
+}
+
 void TKavSurfaceEngine::DrawEffectList(const std::string& listName, const std::string& destination,
                                        std::uint32_t time, int x, int y) {
   const std::string text = Text("DrawEffectList", {listName, destination});

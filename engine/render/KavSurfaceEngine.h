@@ -221,6 +221,12 @@ class TKavSurfaceEngine {
   // Updates every instance that started before `time`, then drops finished ones
   // (the others keep their order).
   void UpdateEffectList(const std::string& listName, std::uint32_t time);
+  // Moves every instance of the list `d` ms later in time: its start time and every
+  // time it keeps (particles' birth times, last update, path clocks ...), so that after
+  // a pause of d ms the list continues exactly where it was. A missing list is ignored.
+  // Times wrap at 2^32 ms as the engine's clock does; a d beyond +-(2^32 - 1) is
+  // refused with a warning.
+  void ShiftEffectList(const std::string& listName, std::int64_t d);
   // Draws, in list order, every instance that started before `time`, moved by (x, y).
   void DrawEffectList(const std::string& listName, const std::string& destination, std::uint32_t time, int x,
                       int y);

@@ -1,12 +1,15 @@
 // The effect store: loading effects and their pictures, picture slots, effect lists
-// (their timing rule, removal of finished instances, order), drawing of frames,
-// rotated particles and masks, and the drawing interface's effect operations.
+// (their timing rule, removal of finished instances, order, shifting in time), drawing
+// of frames, rotated particles and masks, and the drawing interface's effect
+// operations.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/core/KavRandom.h"
 #include "engine/render/FileFolder.h"
 #include "engine/render/KavEffectStore.h"
 #include "engine/render/KavInterfaceMethods.h"
@@ -308,6 +311,148 @@ TEST_F(EffectTest, SceneHash) {
   for (std::uint8_t b : engine.GetSurface("MemorySurface")->Pixels) h = (h ^ b) * 1099511628211ULL;
   // A white dot, frame 2 of a striped strip, and a green bar stood upright (looked at).
   EXPECT_EQ(h, 515517005353363927ULL) << "picture: " TAVORIN_TEST_OUTPUT_DIR "/effect-scene.png";
+}
+
+// ---------------------------------------------------------------------------------
+// Shifting a list in time
+
+// Three lists of one effect, made and updated with the same random draws. At `pauseAt`
+// the game clock stands still for d ms: "Paused" is shifted by d, "Jumped" is not, and
+// both then run at t + d while "Steady" runs on at t as if nothing had happened.
+class ShiftTest : public EffectTest {
+ protected:
+  static constexpr const char* kLists[3] = {"Steady", "Paused", "Jumped"};
+
+  ShiftTest() {
+    for (const char* list : kLists) {
+      engine.AddEffectList(list);
+      engine.CreateSurface(std::string(list) + "Frame", 96, 96, "", false, 0);
+    }
+  }
+  void AddToAll(const std::string& effect, std::uint32_t start) {
+    for (const char* list : kLists) {
+      RandSeed(12345);
+      engine.AddEffectToList("fx", list, effect, start, 10, 8);
+    }
+  }
+  // One frame of a list: updated with the draws of `seed`, then drawn.
+  void Frame(const std::string& list, std::uint32_t time, std::uint32_t seed) {
+    RandSeed(seed);
+    engine.UpdateEffectList(list, time);
+    engine.FillSurfaceByValue(list + "Frame", 0);
+    engine.DrawEffectList(list, list + "Frame", time, 0, 0);
+  }
+  const std::vector<std::uint8_t>& Pixels(const std::string& list) const {
+    return engine.GetSurface(list + "Frame")->Pixels;
+  }
+  // Everything a person could tell apart, times taken relative to the effect's start.
+  std::string StateOf(const std::string& list) const {
+    const TKavParticleEffect* e = engine.GetEffectFromList("fx", list);
+    if (e == nullptr) return "gone";
+    std::string out = "elapsed " + std::to_string(e->Elapsed()) + (e->Finished ? " finished" : "");
+    char number[160];
+    for (int s = 0; s < e->SystemCount(); ++s) {
+      const TKavParticleSystem& system = *e->GetSystem(s);
+      out += " | " + std::to_string(system.ParticleCount()) + ":";
+      for (int i = 0; i < system.ParticleCount(); ++i) {
+        const TKavParticle& p = *system.GetParticle(i);
+        std::snprintf(number, sizeof number, " (%a,%a a%a age %u)", p.Position().x, p.Position().y, p.Alpha(), p.Age());
+        out += number;
+      }
+    }
+    return out;
+  }
+};
+
+TEST_F(ShiftTest, ShiftedListContinuesWhereItStood) {
+  struct Case {
+    const char* effect;
+    std::uint32_t start;
+    std::uint32_t pauseAfter;  // ms after the start
+    std::int64_t d;
+    bool finishes;
+  };
+  const Case cases[] = {
+      {"efShiftBurst.xml", 1000, 450, 700, true},
+      {"efShiftBurst.xml", 1000, 1100, 30000, true},  // a long pause late in its life
+      {"efShiftBurst.xml", 2147482000, 450, 3000, true},  // start times pass 2^31 (the morphs' int32)
+      {"efShiftLoop.xml", 1000, 610, 5000, false},
+      {"efShiftLoop.xml", 4000000000u, 2000, 250000000, false},  // high clock, a long pause
+      {"efShiftLoop.xml", 1000, 610, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.effect) + " start " + std::to_string(c.start) + " d " + std::to_string(c.d));
+    for (const char* list : kLists) engine.DeleteEffectFromList("fx", list);
+    ASSERT_TRUE(engine.GetEffectIndex(c.effect) >= 0 || Load(c.effect));
+    AddToAll(c.effect, c.start);
+    const std::uint32_t pauseAt = c.start + c.pauseAfter;
+    std::uint32_t seed = 1;
+    std::uint32_t t = c.start + 30;
+    for (; t <= pauseAt; t += 30, ++seed)
+      for (const char* list : kLists) Frame(list, t, seed);
+    const auto d = static_cast<std::uint32_t>(c.d);
+    engine.ShiftEffectList("Paused", c.d);
+    const TKavParticleEffect* paused = engine.GetEffectFromList("fx", "Paused");
+    ASSERT_NE(paused, nullptr);
+    EXPECT_EQ(paused->StartTime(), c.start + d);
+    EXPECT_EQ(paused->CurrentTime(), t - 30 + d);
+    int lit = 0, jumpedDiffers = 0;
+    for (const std::uint32_t end = pauseAt + 2500; t <= end; t += 30, ++seed) {
+      Frame("Steady", t, seed);
+      Frame("Paused", t + d, seed);
+      Frame("Jumped", t + d, seed);
+      ASSERT_EQ(StateOf("Paused"), StateOf("Steady")) << "at " << t - c.start << " ms";
+      ASSERT_EQ(Pixels("Paused"), Pixels("Steady")) << "at " << t - c.start << " ms";
+      lit += Pixels("Steady") != std::vector<std::uint8_t>(Pixels("Steady").size(), 0);
+      jumpedDiffers += StateOf("Jumped") != StateOf("Steady");
+    }
+    EXPECT_GT(lit, 5);  // the frames compared show something
+    EXPECT_EQ(engine.EffectListSize("Paused"), c.finishes ? 0 : 1);
+    EXPECT_EQ(engine.EffectListSize("Steady"), c.finishes ? 0 : 1);
+    // Without the shift the effect jumps by the pause.
+    if (c.d != 0) {
+      EXPECT_GT(jumpedDiffers, 0);
+    } else {
+      EXPECT_EQ(jumpedDiffers, 0);
+    }
+  }
+}
+
+TEST_F(ShiftTest, ShiftingBackUndoesAShift) {
+  ASSERT_TRUE(Load("efShiftBurst.xml"));
+  AddToAll("efShiftBurst.xml", 5000);
+  for (std::uint32_t t = 5030, seed = 1; t <= 5600; t += 30, ++seed)
+    for (const char* list : {"Steady", "Paused"}) Frame(list, t, seed);
+  engine.ShiftEffectList("Paused", 4000);
+  engine.ShiftEffectList("Paused", -4000);
+  EXPECT_EQ(engine.GetEffectFromList("fx", "Paused")->StartTime(), 5000u);
+  for (std::uint32_t t = 5630, seed = 100; t <= 6200; t += 30, ++seed) {
+    for (const char* list : {"Steady", "Paused"}) Frame(list, t, seed);
+    ASSERT_EQ(StateOf("Paused"), StateOf("Steady")) << t;
+  }
+}
+
+TEST_F(ShiftTest, MissingListsAndShiftsBeyondTheClockChangeNothing) {
+  ASSERT_TRUE(Load("efShiftLoop.xml"));
+  AddToAll("efShiftLoop.xml", 1000);
+  for (const char* list : {"Steady", "Paused"}) Frame(list, 1300, 7);
+  const std::int64_t warningsBefore = log.Warnings();
+  const std::int64_t tooFar[] = {4294967296LL, -4294967296LL, INT64_MAX, INT64_MIN};
+  for (std::int64_t d : tooFar) engine.ShiftEffectList("Paused", d);
+  engine.ShiftEffectList("Nowhere", 500);
+  EXPECT_EQ(log.Warnings() - warningsBefore, 5);  // one each (the log sums up a run of repeats)
+  EXPECT_TRUE(log.Has("TKavSurfaceEngine.ShiftEffectList(Paused,..) - Shift is out of range!"));
+  EXPECT_EQ(Logged("TKavSurfaceEngine.ShiftEffectList(Nowhere,..) - Effect List does not exists!"), 1u);
+  EXPECT_EQ(engine.GetEffectFromList("fx", "Paused")->StartTime(), 1000u);
+  EXPECT_EQ(engine.GetEffectListIndex("Nowhere"), -1);
+  for (const char* list : {"Steady", "Paused"}) Frame(list, 1600, 8);
+  EXPECT_EQ(StateOf("Paused"), StateOf("Steady"));
+  EXPECT_EQ(Pixels("Paused"), Pixels("Steady"));
+  // The largest shifts either way are still taken (modulo 2^32).
+  engine.ShiftEffectList("Paused", 4294967295LL);
+  EXPECT_EQ(engine.GetEffectFromList("fx", "Paused")->StartTime(), 999u);
+  engine.ShiftEffectList("Paused", -4294967295LL);
+  EXPECT_EQ(engine.GetEffectFromList("fx", "Paused")->StartTime(), 1000u);
 }
 
 }  // namespace
