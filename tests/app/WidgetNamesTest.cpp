@@ -39,7 +39,6 @@ namespace fs = std::filesystem;
 // Windows the code already names whose content a later part of the game brings: each
 // must still be missing (when it ships, take it off this list so that it is checked).
 const std::set<std::string> kNotYetShipped = {
-    "WGame_BMenu",           // the menu button of the play screen
     "WGameMenuBonus",        // the menu over a hidden-object mini-game
     "WHighScores",           // the high scores
     "WSelectMiniGameLevel",  // the testers' mini-game chooser
