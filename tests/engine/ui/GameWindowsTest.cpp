@@ -1,0 +1,316 @@
+// The game's own windows with its fonts and pictures, in every language: every caption
+// fits its label, and so do the texts the game copies into the play windows (customer
+// descriptions, new features); and the play windows are drawn as the game fills them,
+// one PNG each, into the test output folder for looking at them.
+//
+// A caption fits when the label's word wrapping never has to cut a word (a word wider
+// than the label is cut inside it) and, when it takes more than one line, its lines
+// stand inside the label's height.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/KavStrings.h"
+#include "engine/core/KavUnicode.h"
+#include "engine/render/KavFontEngine.h"
+#include "engine/render/KavInterfaceMethods.h"
+#include "engine/render/KavSurfaceEngine.h"
+#include "engine/render/PngWriter.h"
+#include "engine/ui/KavInterfaceEngine.h"
+#include "engine/ui/KavLabel.h"
+#include "tests/engine/ui/UiFixtureFont.h"
+#include "tests/engine/ui/UiTestSupport.h"
+
+namespace kav::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- The fit of a caption ---------------------------------------------------------------
+
+// The caption as the lines would give it back: runs of blanks made one space.
+std::u16string Collapsed(const std::u16string& text) {
+  std::u16string out;
+  for (char16_t c : text) {
+    const bool blank = c == u' ' || c == u'\r' || c == u'\n' || c == u'\t';
+    if (!blank)
+      out.push_back(c);
+    else if (!out.empty() && out.back() != u' ')
+      out.push_back(u' ');
+  }
+  while (!out.empty() && out.back() == u' ') out.pop_back();
+  return out;
+}
+
+// Why the label's caption does not fit, or nothing when it does (or has no caption or
+// no font to measure with).
+std::optional<std::string> Overflow(const TKavLabel& label) {
+  const TKavFont* font = label.Font();
+  if (font == nullptr || Collapsed(label.Caption16).empty()) return std::nullopt;
+  const std::string where = label.GetName() + " \"" + label.GetCaption() + "\": ";
+  if (label.TextBlocks.empty()) return where + "not laid out (the label has no size)";
+  std::u16string joined;
+  for (const TKavTextBlock& b : label.TextBlocks) joined += (joined.empty() ? u"" : u" ") + b.Text;
+  if (joined != Collapsed(label.Caption16))
+    return where + "a word is wider than the label (" + IntToStr(label.GetWidth()) + " pixels)";
+  const int lines = static_cast<int>(label.TextBlocks.size());
+  const int height = lines * font->Height + (lines - 1) * label.GetLineSpace();
+  if (lines > 1 && height > label.GetHeight())
+    return where + IntToStr(lines) + " lines take " + IntToStr(height) + " pixels, the label is " +
+           IntToStr(label.GetHeight()) + " high";
+  return std::nullopt;
+}
+
+std::vector<std::string> Overflows(const TKavInterfaceEngine& ui) {
+  std::vector<std::string> out;
+  for (const auto& object : ui.Objects())
+    if (const auto* label = dynamic_cast<const TKavLabel*>(object.get()))
+      if (const auto why = Overflow(*label)) out.push_back(*why);
+  return out;
+}
+
+// A fixture font (every character 12 pixels, lines 14 high) and labels that show each
+// way a caption can fail to fit, next to ones that fit.
+TEST(GameWindows, TheFitCheckFindsCutWordsAndLinesBeyondTheHeight) {
+  TKavSurfaceEngine surfaces;
+  TKavFontEngine fonts;
+  fonts.Renderer = surfaces.Renderer();
+  MakeFixtureFont(surfaces, fonts, "Fixture", "Fixture.png");
+  TKavInterfaceEngine ui;
+  ui.Renderer = surfaces.Renderer();
+  ui.FontEngine = &fonts;
+  auto label = [](const std::string& name, int w, int h, const std::string& caption, int lineSpace = 0) {
+    return Obj("TKavLabel", name, "WTest",
+               {{"Width", IntToStr(w)}, {"Height", IntToStr(h)}, {"FontName", "Fixture"}, {"Caption", caption},
+                {"LineSpace", IntToStr(lineSpace)}, {"Visible", "False"}});
+  };
+  TKavMemoryStream stream;
+  stream.Bytes = Interface(Obj("TKavForm", "WTest", "", {{"Width", "400"}, {"Height", "300"}}) +
+                           label("WTest_LOneLine", 60, 14, "Goal") +            // 48 wide
+                           label("WTest_LTaller", 60, 10, "Goal") +             // one line may stand out
+                           label("WTest_LTwoLines", 60, 28, "Goal  Goal") +     // 14 + 14
+                           label("WTest_LLineSpace", 60, 30, "Goal Goal", 3) +  // 14 + 3 + 14 = 31
+                           label("WTest_LThreeLines", 60, 28, "Goal Goal Goal") +
+                           label("WTest_LLongWord", 60, 100, "Expertenziel") +  // 144 wide
+                           label("WTest_LNoCaption", 10, 10, "   "));
+  ASSERT_TRUE(ui.LoadFromStream(stream));
+  const std::vector<std::string> expected = {
+      "WTest_LLineSpace \"Goal Goal\": 2 lines take 31 pixels, the label is 30 high",
+      "WTest_LThreeLines \"Goal Goal Goal\": 3 lines take 42 pixels, the label is 28 high",
+      "WTest_LLongWord \"Expertenziel\": a word is wider than the label (60 pixels)",
+  };
+  EXPECT_EQ(Overflows(ui), expected);
+}
+
+// ---- The game's windows -----------------------------------------------------------------
+
+const fs::path kGame = TAVORIN_GAME_DIR;
+const fs::path kOutput = fs::path(TAVORIN_TEST_OUTPUT_DIR) / "windows";
+
+std::map<std::string, fs::path> FilesByLowerName(const fs::path& folder) {
+  std::map<std::string, fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+    if (entry.is_regular_file()) files.emplace(LowerCaseAscii(entry.path().filename().string()), entry.path());
+  return files;
+}
+
+std::vector<fs::path> LanguageFiles() {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fs::path(TAVORIN_BIN_DIR) / "lng", ec))
+    if (entry.path().extension() == ".lng") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The interface of the game folder with its fonts and every picture it names (and the
+// extra pictures the game puts into the play windows), drawn by the real surface
+// engine into an 800 x 600 frame.
+class GameUi {
+ public:
+  bool Load(const std::vector<std::string>& extraPictures) {
+    files_ = FilesByLowerName(kGame);
+    surfaces.InterfaceMethods().DefaultDestination = "MemorySurface";
+    surfaces.CreateSurface("MemorySurface", 800, 600, "", false, 0);
+    fonts.Renderer = surfaces.Renderer();
+    ui.Renderer = surfaces.Renderer();
+    ui.FontEngine = &fonts;
+    const fs::path* li = Find("Tavorin.li");
+    if (li == nullptr || !ui.LoadFromFile(li->string())) return false;
+    for (const std::string& font : NonBlankLines(ui.GetFontList()))
+      if (const fs::path* xml = Find(font + ".xml"))
+        if (fonts.LoadFromFile(xml->string()))
+          if (const fs::path* sheet = Find(font + ".png"))
+            surfaces.CreateSurfaceFromFile(font + ".png", sheet->string());
+    std::vector<std::string> pictures = NonBlankLines(ui.GetPictureList());
+    pictures.insert(pictures.end(), extraPictures.begin(), extraPictures.end());
+    for (const std::string& picture : pictures)
+      if (const fs::path* file = Find(picture)) surfaces.CreateSurfaceFromFile(picture, file->string());
+    ui.RecalcForms();
+    return true;
+  }
+
+  void Set(const std::string& object, const std::string& property, const std::string& value) {
+    ASSERT_TRUE(ui.SetObjectProperty(object, property, value)) << object << "." << property;
+  }
+  std::string Caption(const std::string& object) const { return ValueToText(ui.GetObjectValue(object, "Caption")); }
+  const TKavLabel* Label(const std::string& name) const { return ui.GetObjectAs<TKavLabel>(name); }
+
+  // The windows over the agency (or a dark frame), written as `name`.png below `folder`.
+  void Snapshot(const fs::path& folder, const std::string& name, const std::vector<std::string>& windows) {
+    surfaces.FillSurfaceByValue("MemorySurface", 24);
+    if (surfaces.GetSurfaceIndex("West_Back.jpg") >= 0) surfaces.Draw("West_Back.jpg", "MemorySurface", 0, 0);
+    ui.HideModalList();
+    for (const std::string& w : windows) ui.ShowModal(w);
+    ui.UpDateObjects(tick_ += 10);
+    ui.Draw();
+    fs::create_directories(folder);
+    const TKavSurface* frame = surfaces.GetSurface("MemorySurface");
+    ASSERT_NE(frame, nullptr);
+    const fs::path path = folder / (name + ".png");
+    std::string error;
+    EXPECT_TRUE(WritePng(path.string(), frame->Width, frame->Height, frame->Pixels.data(), nullptr, &error)) << error;
+    ui.HideModalList();
+  }
+
+  TKavSurfaceEngine surfaces;
+  TKavFontEngine fonts;
+  TKavInterfaceEngine ui;
+
+ private:
+  const fs::path* Find(const std::string& name) const {
+    const auto found = files_.find(LowerCaseAscii(name));
+    return found == files_.end() ? nullptr : &found->second;
+  }
+
+  std::map<std::string, fs::path> files_;
+  std::int64_t tick_ = 1000000;
+};
+
+const std::vector<std::string> kCustomers = {"Men1", "Girl1", "Girl2", "Men2"};
+const std::vector<std::string> kFilms = {"Pirates", "Comedy", "Tale", "Fantastic", "Sport", "Maya"};
+
+// The names of the labels on a page, in order.
+std::vector<std::string> LabelsOf(const TKavInterfaceEngine& ui, const std::string& page) {
+  std::vector<std::string> out;
+  for (const auto& object : ui.Objects())
+    if (object->ParentName == page && dynamic_cast<const TKavLabel*>(object.get()) != nullptr)
+      out.push_back(object->GetName());
+  return out;
+}
+
+class GameWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kGame / "Data" / "Scripts" / "Tavorin.li"))
+      GTEST_SKIP() << "the game folder " << kGame << " holds no Tavorin.li yet";
+    std::vector<std::string> extra = {"West_Back.jpg", "West_Armchair.png"};
+    for (const std::string& c : kCustomers) extra.push_back(c + ".png");
+    ASSERT_TRUE(game_.Load(extra));
+    languages_ = LanguageFiles();
+    ASSERT_FALSE(languages_.empty()) << "no language files beside the executable";
+  }
+
+  // Runs `check` with each language applied (English repeats the interface's own
+  // captions: the build holds them equal).
+  template <class F>
+  void InEveryLanguage(F check) {
+    for (const fs::path& file : languages_) {
+      ASSERT_TRUE(game_.ui.LoadModificator(file.string())) << file;
+      check(file.stem().string());
+      game_.ui.RestoreModifications();
+    }
+  }
+
+  // The game's copy of a text into a label, and the fit of the result.
+  void CopyAndCheck(const std::string& from, const std::string& into, const std::string& language) {
+    const TKavLabel* label = game_.Label(into);
+    ASSERT_NE(label, nullptr) << into;
+    game_.Set(into, "Caption", game_.Caption(from));
+    if (const auto why = Overflow(*label))
+      ADD_FAILURE() << language << ": " << *why << " (from " << from << ")";
+  }
+
+  GameUi game_;
+  std::vector<fs::path> languages_;
+};
+
+TEST_F(GameWindowsTest, EveryCaptionFitsItsLabelInEveryLanguage) {
+  InEveryLanguage([&](const std::string& language) {
+    for (const std::string& why : Overflows(game_.ui)) ADD_FAILURE() << language << ": " << why;
+  });
+}
+
+TEST_F(GameWindowsTest, TheTextsTheGameCopiesIntoThePlayWindowsFit) {
+  const std::vector<std::string> zones = LabelsOf(game_.ui, "WResource_TFZones");
+  ASSERT_FALSE(zones.empty());
+  InEveryLanguage([&](const std::string& language) {
+    for (const std::string& c : kCustomers)
+      CopyAndCheck("WResource_TFCustomers_L" + c, "WAboutCustomer_LCustomerDescription", language);
+    for (const std::string& z : zones) CopyAndCheck(z, "WNewFeature_LFeatureDescription", language);
+  });
+}
+
+// The play windows as the game fills them, in every language, for looking at.
+TEST_F(GameWindowsTest, PlayWindowsSnapshots) {
+  InEveryLanguage([&](const std::string& language) {
+    const fs::path folder = kOutput / language;
+    const std::string p = "WGame_TFStandart";
+    game_.Set(p, "Visible", "True");
+    game_.Set(p + "_LGoalCount", "Caption", "12");
+    game_.Set(p + "_LExGoalCount", "Caption", "18");
+    game_.Set(p + "_LCurrentCashCount", "Caption", "7");
+    game_.Snapshot(folder, "WGame", {"WGame"});
+    game_.Set(p + "_LGoal", "Visible", "False");
+    game_.Set(p + "_LExGoal", "Visible", "True");
+    game_.Set(p + "_LCurrentCashCount", "Caption", "14");
+    game_.Snapshot(folder, "WGame-expert", {"WGame"});
+    game_.Set(p + "_LGoal", "Visible", "True");
+    game_.Set(p + "_LExGoal", "Visible", "False");
+    game_.Set("WGame_TFUltimate", "Visible", "True");
+    game_.Set("WGame_TFUltimate_LGoalCount", "Caption", "40");
+    game_.Set("WGame_TFUltimate_LRevenueCount", "Caption", "23");
+    game_.Snapshot(folder, "WGame-ultimate", {"WGame"});
+    game_.Set(p, "Visible", "True");
+
+    game_.Set("WBeforeLevel_LGoalCount", "Caption", "12");
+    game_.Set("WBeforeLevel_LExGoalCount", "Caption", "18");
+    game_.Snapshot(folder, "WBeforeLevel", {"WGame", "WBeforeLevel"});
+    for (const std::string& film : kFilms) {
+      game_.Set("WBeforeMovie_TF" + film, "Visible", "True");
+      game_.Snapshot(folder, "WBeforeMovie-" + film, {"WGame", "WBeforeMovie"});
+    }
+    for (const std::string& c : kCustomers) {
+      for (const char* property : {"Picture", "MouseOverPicture", "MouseDownPicture"})
+        game_.Set("WAboutCustomer_LCustomerPic", property, c + ".png");
+      game_.Set("WAboutCustomer_LCustomerDescription", "Caption", game_.Caption("WResource_TFCustomers_L" + c));
+      const bool man = c.find("Men") != std::string::npos;
+      game_.Set("WAboutCustomer_LNewActor", "Visible", man ? "True" : "False");
+      game_.Set("WAboutCustomer_LNewActress", "Visible", man ? "False" : "True");
+      game_.Snapshot(folder, "WAboutCustomer-" + c, {"WGame", "WAboutCustomer"});
+    }
+    game_.Set("WAboutCustomer_LNewActor", "Visible", "False");
+    game_.Set("WAboutCustomer_LNewActress", "Visible", "False");
+    game_.Set("WAboutCustomer_LSuperStar", "Visible", "True");
+    game_.Set("WAboutCustomer_IEStars", "Visible", "True");
+    game_.Snapshot(folder, "WAboutCustomer-SuperStar", {"WGame", "WAboutCustomer"});
+    game_.Set("WAboutCustomer_LSuperStar", "Visible", "False");
+    game_.Set("WAboutCustomer_IEStars", "Visible", "False");
+
+    for (const char* property : {"Picture", "MouseOverPicture", "MouseDownPicture"})
+      game_.Set("WNewFeature_LFeaturePic", property, "West_Armchair.png");
+    game_.Set("WNewFeature_LFeatureDescription", "Caption", game_.Caption("WResource_TFZones_LArmchair"));
+    game_.Snapshot(folder, "WNewFeature", {"WGame", "WNewFeature"});
+  });
+  std::cout << "Snapshots of the play windows: " << kOutput << "\n";
+}
+
+}  // namespace
+}  // namespace kav::test
