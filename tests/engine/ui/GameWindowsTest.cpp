@@ -163,13 +163,25 @@ class GameUi {
   std::string Caption(const std::string& object) const { return ValueToText(ui.GetObjectValue(object, "Caption")); }
   const TKavLabel* Label(const std::string& name) const { return ui.GetObjectAs<TKavLabel>(name); }
 
-  // The windows over the agency (or a dark frame), written as `name`.png below `folder`.
-  void Snapshot(const fs::path& folder, const std::string& name, const std::vector<std::string>& windows) {
+  // A window effect and its pictures, when the game folder holds them.
+  void LoadEffect(const std::string& name) {
+    const fs::path* file = Find(name);
+    if (file == nullptr || !surfaces.LoadEffectFromFile(name, file->string())) return;
+    for (const char* folder : {"Effects", "Fishes", "Title", "Dialogs", "Interface"})
+      if (const fs::path dir = kGame / "Data" / "Pictures" / folder; fs::is_directory(dir))
+        surfaces.CreateSurfacesForEffectFromFiles(name, dir.string() + "/");
+  }
+
+  // The windows over the agency (or a dark frame), `settle` ms of frames after they
+  // opened (for their effects), written as `name`.png below `folder`.
+  void Snapshot(const fs::path& folder, const std::string& name, const std::vector<std::string>& windows,
+                int settle = 0) {
     surfaces.FillSurfaceByValue("MemorySurface", 24);
     if (surfaces.GetSurfaceIndex("West_Back.jpg") >= 0) surfaces.Draw("West_Back.jpg", "MemorySurface", 0, 0);
     ui.HideModalList();
     for (const std::string& w : windows) ui.ShowModal(w);
     ui.UpDateObjects(tick_ += 10);
+    for (int ms = 0; ms < settle; ms += 20) ui.UpDateObjects(tick_ += 20);  // frame by frame
     ui.Draw();
     fs::create_directories(folder);
     const TKavSurface* frame = surfaces.GetSurface("MemorySurface");
@@ -214,6 +226,7 @@ class GameWindowsTest : public ::testing::Test {
     std::vector<std::string> extra = {"West_Back.jpg", "West_Armchair.png"};
     for (const std::string& c : kCustomers) extra.push_back(c + ".png");
     ASSERT_TRUE(game_.Load(extra));
+    game_.LoadEffect("efAboutCustomerStars.xml");
     languages_ = LanguageFiles();
     ASSERT_FALSE(languages_.empty()) << "no language files beside the executable";
   }
@@ -300,7 +313,7 @@ TEST_F(GameWindowsTest, PlayWindowsSnapshots) {
     game_.Set("WAboutCustomer_LNewActress", "Visible", "False");
     game_.Set("WAboutCustomer_LSuperStar", "Visible", "True");
     game_.Set("WAboutCustomer_IEStars", "Visible", "True");
-    game_.Snapshot(folder, "WAboutCustomer-SuperStar", {"WGame", "WAboutCustomer"});
+    game_.Snapshot(folder, "WAboutCustomer-SuperStar", {"WGame", "WAboutCustomer"}, 900);
     game_.Set("WAboutCustomer_LSuperStar", "Visible", "False");
     game_.Set("WAboutCustomer_IEStars", "Visible", "False");
 
