@@ -1,7 +1,7 @@
 // The game's own effect files, from the built game folder: every one loads without a
-// message, the money effect carries its invisible particle up and fades it, and the
-// title sparkles twinkle over the marquee. The sparkle run is written as a picture
-// over the title screen for a person to look at.
+// message and finds its pictures where the game loads them, the money effect carries its
+// invisible particle up and fades it, and the title sparkles twinkle over the marquee.
+// The sparkle run is written as a picture over the title screen for a person to look at.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,6 +38,27 @@ TEST(GameEffects, EveryEffectFileLoadsCleanly) {
   EXPECT_GE(count, 2);
   EXPECT_TRUE(log.Lines(".ERROR !!!").empty()) << log.Text();
   EXPECT_TRUE(log.Lines(".Warning!").empty()) << log.Text();
+}
+
+// On disk the game loads an effect's pictures only from these folders of Data/Pictures
+// (from the archive by bare name): a picture anywhere else would be missing in play.
+TEST(GameEffects, EveryPictureOfAnEffectLiesInAFolderTheGameLoadsEffectPicturesFrom) {
+  TKavSurfaceEngine engine;
+  for (const auto& entry : fs::directory_iterator(kGame / "Effects")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("ef", 0) != 0 || !engine.LoadEffectFromFile(name, entry.path().string())) continue;
+    const TKavParticleEffect* effect = engine.GetEffect(name);
+    for (int i = 0; i < effect->SystemCount(); ++i) {
+      std::string picture = effect->GetSystem(i)->Resource();
+      if (const std::size_t slot = picture.rfind(';'); picture.find('%') != std::string::npos)
+        picture = slot == std::string::npos ? std::string() : picture.substr(slot + 1);  // a slot's default
+      if (picture.empty()) continue;
+      bool found = false;
+      for (const char* folder : {"Effects", "Fishes", "Title", "Dialogs", "Interface"})
+        found = found || fs::exists(kGame / "Pictures" / folder / picture);
+      EXPECT_TRUE(found) << name << " shows " << picture;
+    }
+  }
 }
 
 TEST(GameEffects, MoneyFloatsUpAndFades) {

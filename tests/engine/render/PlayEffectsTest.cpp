@@ -1,0 +1,307 @@
+// The play effects of the built game folder, run in effect lists as the game runs them:
+// the four agency lamps light up and aim their cones into the room and never end, a
+// lost heart cracks and is gone after a second, the storm of a leaving customer passes
+// in a second and a half, the wish badges show the icon the game sets and bob or pulse
+// for good, and the superstar's twinkles stay inside their widget. The lamps, and the
+// heart, the storm and the badges frame by frame, are also written as pictures over the
+// West lobby for a person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/render/KavEffectStore.h"
+#include "engine/render/PngWriter.h"
+
+namespace kav {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(TAVORIN_GAME_DIR) / "Data";
+
+std::string FindPicture(const std::string& name) {
+  for (const auto& entry : fs::recursive_directory_iterator(kData / "Pictures"))
+    if (entry.path().filename() == name) return entry.path().string();
+  return {};
+}
+
+// The brightness drawn into a surface, summed and weighed by place.
+struct TLight {
+  double Total = 0, X = 0, Y = 0;
+  int Left = 1 << 30, Top = 1 << 30, Right = -1, Bottom = -1;
+  double CentreX() const { return Total > 0 ? X / Total : 0; }
+  double CentreY() const { return Total > 0 ? Y / Total : 0; }
+};
+
+class PlayEffects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_.CreateRotationBuffer(800, 800);
+    engine_.CreateSurface("MemorySurface", 800, 600, "", false, 0);
+    engine_.AddEffectList("Coins");
+  }
+
+  void LoadPicture(const std::string& name) {
+    const std::string path = FindPicture(name);
+    ASSERT_FALSE(path.empty()) << "the build makes " << name;
+    ASSERT_TRUE(engine_.CreateSurfaceByPNGFromFile(name, path)) << name;
+  }
+
+  void LoadEffect(const std::string& file, std::initializer_list<const char*> pictures) {
+    for (const char* p : pictures) LoadPicture(p);
+    ASSERT_TRUE(engine_.LoadEffectFromFile(file, (kData / "Effects" / file).string())) << file;
+  }
+
+  void ClearFrame() {
+    TKavSurface* frame = engine_.GetSurface("MemorySurface");
+    std::fill(frame->Pixels.begin(), frame->Pixels.end(), std::uint8_t{0});
+  }
+
+  // The West lobby when the build has it, else black.
+  void Background() {
+    if (engine_.GetSurfaceIndex("West_Back.jpg") < 0) {
+      const std::string back = FindPicture("West_Back.jpg");
+      if (back.empty() || !engine_.CreateSurfaceByJPGFromFile("West_Back.jpg", back)) return ClearFrame();
+    }
+    engine_.Draw("West_Back.jpg", "MemorySurface", 0, 0);
+  }
+
+  // Everything drawn into the black frame at `time`.
+  TLight DrawnAt(std::uint32_t time) {
+    ClearFrame();
+    engine_.UpdateEffectList("Coins", time);
+    engine_.DrawEffectList("Coins", "MemorySurface", time, 0, 0);
+    const TKavSurface* frame = engine_.GetSurface("MemorySurface");
+    TLight light;
+    for (int y = 0; y < frame->Height; ++y) {
+      const std::uint8_t* row = frame->Row(y);
+      for (int x = 0; x < frame->Width; ++x) {
+        const double v = row[x * 3] + row[x * 3 + 1] + row[x * 3 + 2];
+        if (v == 0) continue;
+        light.Total += v, light.X += v * x, light.Y += v * y;
+        light.Left = std::min(light.Left, x), light.Right = std::max(light.Right, x);
+        light.Top = std::min(light.Top, y), light.Bottom = std::max(light.Bottom, y);
+      }
+    }
+    return light;
+  }
+
+  // The mean of red, green and blue over the 5 x 5 pixels about (x, y) of the frame.
+  double Brightness(int x, int y) const {
+    const TKavSurface* frame = engine_.GetSurface("MemorySurface");
+    double sum = 0;
+    for (int v = y - 2; v <= y + 2; ++v)
+      for (int u = x - 2; u <= x + 2; ++u) {
+        const std::uint8_t* p = frame->Row(v) + u * 3;
+        sum += p[0] + p[1] + p[2];
+      }
+    return sum / 75;
+  }
+
+  void Save(const std::string& name) {
+    const TKavSurface* frame = engine_.GetSurface("MemorySurface");
+    WritePng(std::string(TAVORIN_TEST_OUTPUT_DIR) + "/" + name, frame->Width, frame->Height, frame->Pixels.data(),
+             nullptr);
+  }
+
+  // Frames of the list over the lobby at the given times, the part (x, y, w, h) of each
+  // side by side, written for a person to look at.
+  void SaveStrip(const std::string& name, std::initializer_list<std::uint32_t> times, int x, int y, int w, int h) {
+    std::vector<std::uint8_t> strip(static_cast<std::size_t>(w) * times.size() * h * 3);
+    const int stride = w * static_cast<int>(times.size()) * 3;
+    int k = 0;
+    for (std::uint32_t t : times) {
+      Background();
+      engine_.UpdateEffectList("Coins", t);
+      engine_.DrawEffectList("Coins", "MemorySurface", t, 0, 0);
+      const TKavSurface* frame = engine_.GetSurface("MemorySurface");
+      for (int row = 0; row < h; ++row)
+        std::copy_n(frame->Row(y + row) + x * 3, w * 3, strip.begin() + row * stride + k * w * 3);
+      ++k;
+    }
+    WritePng(std::string(TAVORIN_TEST_OUTPUT_DIR) + "/" + name, w * k, h, strip.data(), nullptr);
+  }
+
+  const TKavParticle* Particle(const std::string& effect, int system) const {
+    const TKavParticleEffect* e = engine_.GetEffectFromList(effect, "Coins");
+    if (e == nullptr || system >= e->SystemCount() || e->GetSystem(system)->ParticleCount() == 0) return nullptr;
+    return e->GetSystem(system)->GetParticle(0);
+  }
+
+  TKavSurfaceEngine engine_;
+};
+
+// ---- The agency's lamps -----------------------------------------------------------------------
+
+struct LampCase {
+  const char* File;
+  int X, Y;        // the lamp (the West lobby's SofitPos)
+  int Right, Down;  // where its light goes from the lamp: +1 or -1
+};
+
+TEST_F(PlayEffects, TheLampsLightUpAimIntoTheRoomAndStayLit) {
+  const LampCase cases[] = {
+      {"efShopSofitLB.xml", 96, 514, +1, -1},
+      {"efShopSofitLT.xml", 64, 22, +1, +1},
+      {"efShopSofitRT.xml", 736, 22, -1, +1},
+      {"efShopSofitRB.xml", 704, 514, -1, -1},
+  };
+  LoadPicture("SofitCone.png");
+  LoadPicture("SofitGlow.png");
+  for (const LampCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    ASSERT_TRUE(engine_.LoadEffectFromFile(c.File, (kData / "Effects" / c.File).string()));
+    engine_.AddEffectToList(c.File, "Coins", c.File, 1000, c.X, c.Y);
+    const TLight dark = DrawnAt(1010);
+    const TLight lit = DrawnAt(2000);
+    EXPECT_LT(dark.Total, lit.Total * 0.05);  // it starts dark
+    EXPECT_GT(lit.Total, 255.0 * 3 * 600);    // a lamp's worth of light
+    EXPECT_EQ(c.Right > 0, lit.CentreX() > c.X + 8) << lit.CentreX();
+    EXPECT_EQ(c.Right < 0, lit.CentreX() < c.X - 8) << lit.CentreX();
+    EXPECT_EQ(c.Down > 0, lit.CentreY() > c.Y + 40) << lit.CentreY();
+    EXPECT_EQ(c.Down < 0, lit.CentreY() < c.Y - 40) << lit.CentreY();
+    // The cone leaves the lamp itself: bright on its axis near the lamp, dark on the
+    // mirrored side.
+    const double onAxis = Brightness(c.X + c.Right * 20, c.Y + c.Down * 50);
+    EXPECT_GT(onAxis, 60);
+    EXPECT_GT(onAxis, 2 * Brightness(c.X - c.Right * 20, c.Y + c.Down * 50));
+    const TLight later = DrawnAt(1000 + 10 * 60 * 1000);  // ten minutes on: still burning
+    EXPECT_EQ(engine_.EffectListSize("Coins"), 1);
+    EXPECT_GT(later.Total, lit.Total * 0.8);
+    EXPECT_LT(later.Total, lit.Total * 1.2);
+    engine_.DeleteEffectFromList(c.File, "Coins");
+  }
+  // All four over the lobby, lit, for a person to look at.
+  for (const LampCase& c : cases) engine_.AddEffectToList(c.File, "Coins", c.File, 0, c.X, c.Y);
+  Background();
+  engine_.UpdateEffectList("Coins", 1500);
+  engine_.DrawEffectList("Coins", "MemorySurface", 1500, 0, 0);
+  Save("play-lamps.png");
+}
+
+// ---- Hearts and storms ---------------------------------------------------------------------
+
+TEST_F(PlayEffects, ALostHeartCracksFallsApartAndIsGoneAfterASecond) {
+  LoadEffect("efCustomerHeart-05.xml", {"Heart.png", "HeartHalfL.png", "HeartHalfR.png"});
+  engine_.AddEffectToList("h", "Coins", "efCustomerHeart-05.xml", 1000, 300, 200);
+  engine_.UpdateEffectList("Coins", 1100);
+  ASSERT_NE(Particle("h", 0), nullptr);
+  EXPECT_GT(Particle("h", 0)->Alpha(), 0.99f);  // the whole heart, trembling
+  EXPECT_LT(Particle("h", 1)->Alpha(), 0.01f);
+  EXPECT_NEAR(Particle("h", 0)->Position().x, 7, 1.01);  // centred on the heart drawn at the position
+  EXPECT_NEAR(Particle("h", 0)->Position().y, 6, 1.01);
+  engine_.UpdateEffectList("Coins", 1600);
+  EXPECT_LT(Particle("h", 0)->Alpha(), 0.01f);  // cracked: the halves instead
+  for (int half : {1, 2}) EXPECT_GT(Particle("h", half)->Alpha(), 0.99f) << half;
+  EXPECT_LT(Particle("h", 1)->Position().x, 7 - 5);
+  EXPECT_GT(Particle("h", 2)->Position().x, 7 + 5);
+  engine_.UpdateEffectList("Coins", 1950);
+  EXPECT_GT(Particle("h", 1)->Position().y, 6 + 25);  // falling
+  EXPECT_LT(Particle("h", 1)->Alpha(), 0.5f);       // and fading
+  EXPECT_EQ(engine_.EffectListSize("Coins"), 1);
+  engine_.UpdateEffectList("Coins", 2050);
+  EXPECT_EQ(engine_.EffectListSize("Coins"), 0);
+  engine_.AddEffectToList("h", "Coins", "efCustomerHeart-05.xml", 3000, 300, 200);
+  SaveStrip("play-heart.png", {3050, 3200, 3300, 3450, 3600, 3750, 3900}, 280, 180, 56, 64);
+}
+
+TEST_F(PlayEffects, TheStormOfALeavingCustomerStrikesOverTheHeadAndPassesInASecondAndAHalf) {
+  LoadEffect("efDissatisfiedCustomer.xml", {"StormCloud.png", "StormBolt.png", "StormDrop.png", "SofitGlow.png"});
+  const int x = 380, y = 300;  // the badge's left edge and the hearts' top
+  engine_.AddEffectToList("storm", "Coins", "efDissatisfiedCustomer.xml", 1000, x, y);
+  const TLight strike = DrawnAt(1000 + 400);
+  EXPECT_GT(strike.Total, 0);
+  EXPECT_GT(strike.Left, x + 20 - 40);  // over the head: about the badge's middle
+  EXPECT_LT(strike.Right, x + 20 + 40);
+  EXPECT_LT(strike.Top, y - 20);
+  EXPECT_LT(strike.Bottom, y + 40);
+  const double cloudOnly = DrawnAt(1000 + 300).Total;
+  EXPECT_GT(strike.Total, cloudOnly);  // the bolt adds its light
+  EXPECT_GT(DrawnAt(1000 + 1400).Total, 0);
+  EXPECT_EQ(engine_.EffectListSize("Coins"), 1);
+  DrawnAt(1000 + 1550);
+  EXPECT_EQ(engine_.EffectListSize("Coins"), 0);
+  engine_.AddEffectToList("storm", "Coins", "efDissatisfiedCustomer.xml", 3000, x, y);
+  SaveStrip("play-storm.png", {3080, 3250, 3400, 3550, 3700, 4080, 4350}, x - 20, y - 50, 80, 90);
+}
+
+// ---- Wish badges -----------------------------------------------------------------------------
+
+// The badge's system: the last one of the effect.
+const TKavParticleSystem* Badge(const TKavParticleEffect* e) {
+  return e == nullptr ? nullptr : e->GetSystem(e->SystemCount() - 1);
+}
+
+TEST_F(PlayEffects, AWishBadgeShowsTheIconTheGameSetsAndBobsOrPulsesForGood) {
+  LoadEffect("efPictogramMove.xml", {"icon_camera.png", "SofitGlow.png"});
+  LoadEffect("efPictogramComeToMe.xml", {"i_icon.png"});
+  struct Case {
+    const char* File;
+    const char* Icon;
+  };
+  const Case cases[] = {{"efPictogramMove.xml", "icon_camera.png"}, {"efPictogramComeToMe.xml", "i_icon.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    engine_.AddEffectToList("wish", "Coins", c.File, 1000, 200, 150);
+    const double unnamed = DrawnAt(1100).Total;  // no badge until the game names the icon
+    engine_.SetResourceForEffectFromList("wish", "Coins", "Picture", c.Icon);
+    EXPECT_GT(DrawnAt(1100).Total, unnamed + 255.0 * 3 * 400);
+    ASSERT_NE(Badge(engine_.GetEffectFromList("wish", "Coins")), nullptr);
+    EXPECT_EQ(Badge(engine_.GetEffectFromList("wish", "Coins"))->Resource(), c.Icon);
+    float lowest = 1e9f, highest = -1e9f, smallest = 1e9f, largest = -1e9f;
+    for (std::uint32_t t = 1100; t < 3100; t += 20) {
+      const TLight drawn = DrawnAt(t);
+      ASSERT_GT(drawn.Total, 0) << t;
+      EXPECT_GE(drawn.Left, 200 - 40) << t;  // the badge (and its halo) about its centre
+      EXPECT_LE(drawn.Right, 200 + 40) << t;
+      EXPECT_GE(drawn.Top, 150 - 40) << t;
+      EXPECT_LE(drawn.Bottom, 150 + 40) << t;
+      const TKavParticle* p = Badge(engine_.GetEffectFromList("wish", "Coins"))->GetParticle(0);
+      lowest = std::min(lowest, p->Position().y), highest = std::max(highest, p->Position().y);
+      smallest = std::min(smallest, p->Size().x), largest = std::max(largest, p->Size().x);
+    }
+    if (std::string(c.File) == "efPictogramMove.xml") {
+      EXPECT_NEAR(highest - lowest, 5, 0.5);  // bobs 2.5 px up and down
+    } else {
+      EXPECT_NEAR(smallest, 0.91, 0.02);  // pulses by 9 percent
+      EXPECT_NEAR(largest, 1.09, 0.02);
+    }
+    const std::string strip = "play-" + fs::path(c.File).stem().string() + ".png";
+    SaveStrip(strip, {3100, 3200, 3300, 3400, 3500, 3600}, 160, 110, 80, 80);
+    DrawnAt(1000 + 60 * 60 * 1000);  // an hour on
+    EXPECT_EQ(engine_.EffectListSize("Coins"), 1);
+    engine_.DeleteEffectFromList("wish", "Coins");
+  }
+}
+
+// ---- The superstar's twinkles ----------------------------------------------------------------
+
+TEST_F(PlayEffects, TheSuperstarsTwinklesStayInsideTheirWidgetAndNeverEnd) {
+  LoadEffect("efAboutCustomerStars.xml", {"Sparkle.png", "Panel_star5.png"});
+  const int left = 52, top = 134;  // the widget's corner; it is 160 x 200
+  int most = 0;
+  for (std::uint32_t t = 20; t <= 4000; t += 40) {
+    engine_.UpdateEffect("efAboutCustomerStars.xml", t);
+    ClearFrame();
+    engine_.DrawEffect("efAboutCustomerStars.xml", "MemorySurface", left, top);
+    const TKavParticleEffect* e = engine_.GetEffect("efAboutCustomerStars.xml");
+    most = std::max(most, e->GetSystem(0)->ParticleCount() + e->GetSystem(1)->ParticleCount());
+    const TKavSurface* frame = engine_.GetSurface("MemorySurface");
+    for (int y = 0; y < frame->Height; ++y)
+      for (int x = 0; x < frame->Width; ++x) {
+        const std::uint8_t* p = frame->Row(y) + x * 3;
+        if (p[0] + p[1] + p[2] == 0) continue;
+        ASSERT_TRUE(x >= left && x < left + 160 && y >= top && y < top + 200) << x << "," << y << " at " << t;
+      }
+  }
+  EXPECT_GE(most, 7);
+  engine_.UpdateEffect("efAboutCustomerStars.xml", 10 * 60 * 1000);
+  EXPECT_FALSE(engine_.IsEffectFinished("efAboutCustomerStars.xml"));
+}
+
+}  // namespace
+}  // namespace kav
