@@ -152,6 +152,12 @@ bool TInputScript::ParseLine(std::string_view line, int number, std::string* err
     a.Kind = verb == "snapshot" ? TInputAction::TKind::Snapshot : TInputAction::TKind::Expect;
     a.Argument = kav::TrimCopy(rest);
     if (a.Argument.empty()) return fail(std::string(verb) + " needs an argument");
+  } else if (verb == "focus") {
+    const std::string_view way = NextWord(rest);
+    if (way != "in" && way != "out") return fail("focus is followed by in or out");
+    Event e;
+    e.kind = way == "in" ? EventKind::Activate : EventKind::Deactivate;
+    a.Events.push_back(e);
   } else if (verb == "quit") {
     Event e;
     e.kind = EventKind::Close;

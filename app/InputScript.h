@@ -15,12 +15,22 @@
 //   <ms> text WORDS          the characters of the rest of the line (UTF-8) typed
 //   <ms> snapshot PATH       the frame written to a PNG file
 //   <ms> expect WINDOW       the top window must be WINDOW (an error line otherwise)
+//   <ms> focus out           the window loses the focus (the platform's Deactivate)
+//   <ms> focus in            the window gets the focus back (Activate)
 //   <ms> quit                the window is closed
 //
 // Times count in milliseconds from the end of the loading (the title's first frame)
 // and must not go down. Blank lines and lines beginning with '#' are skipped. At most
 // one action is replayed per frame, so that every action sees the frame that the one
-// before it led to.
+// before it led to. While a script has actions left the program keeps replaying it
+// with the window inactive, so that "focus in" can follow "focus out".
+//
+// The focus lines take the path of the window's own focus events, and so the main
+// form's filters of focus bursts apply to them as to a window manager's: in a window,
+// a loss of the focus less than 500 ms after the last activation (the end of the
+// loading is one) is ignored; a regained focus is ignored when it comes within 800 ms
+// of the loss and within 100 ms of the last activation. A script that waits a second
+// after the loading and between the two lines reaches both.
 #include <cstddef>
 #include <cstdint>
 #include <string>

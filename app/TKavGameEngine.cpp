@@ -184,10 +184,15 @@ bool TKavGameEngine::Pump() {
   if (IdleInstalled) {
     while (!closing_ && window_->PollEvent(e)) HandleEvent(e);
     if (!closing_ && IdleInstalled) AppIdle();
-  } else if (config_.hooks.exitAfterMs) {
-    // An automated run must end even while the window is inactive.
+  } else if (config_.hooks.exitAfterMs || (inputScript_ && !inputScript_->Finished())) {
+    // An automated run must end even while the window is inactive, and a replayed
+    // script goes on (its "focus in" is what activates the window again).
     while (!closing_ && window_->PollEvent(e)) HandleEvent(e);
-    if (firstFrameTick_ == 0) firstFrameTick_ = platform::TickCount();
+    if (config_.hooks.exitAfterMs && firstFrameTick_ == 0) firstFrameTick_ = platform::TickCount();
+    if (!closing_ && !IdleInstalled && loadingDone_) {
+      CurrentTick = platform::TickCount();  // this pass is the script's frame
+      ReplayInput();
+    }
     // Under a fixed frame clock nothing waits for real time.
     if (!frameClock_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   } else if (window_->WaitEvent(e)) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"100 down thumb\n", "line 1: a button"}, BadLine{"100 key 0\n", "line 1: a key code"},
                       BadLine{"100 key 13 hyper\n", "line 1: a key code"},
                       BadLine{"100 wheel up\n", "line 1: a number of wheel"},
-                      BadLine{"100 snapshot\n", "line 1: snapshot needs"}, BadLine{"100 expect   \n", "line 1: expect needs"}));
+                      BadLine{"100 snapshot\n", "line 1: snapshot needs"}, BadLine{"100 expect   \n", "line 1: expect needs"},
+                      BadLine{"100 focus\n", "line 1: focus is followed by in or out"},
+                      BadLine{"100 focus lost\n", "line 1: focus is followed by in or out"},
+                      BadLine{"100 focus IN\n", "line 1: focus is followed by in or out"},
+                      BadLine{"100 focus in now\n", "line 1: unexpected text"}));
 
 TEST(InputScript, ActionsComeOncePerCallWhenTheirTimeHasCome) {
   TInputScript script;
@@ -94,6 +99,30 @@ TEST(InputScript, ActionsExpandIntoTheEventsAPlayerWouldCause) {
   EXPECT_EQ(a[8].Kind, TInputAction::TKind::Expect);
   EXPECT_EQ(a[8].Argument, "WTitle");
   EXPECT_EQ(kinds(a[9]), (std::vector{EventKind::Close}));
+}
+
+TEST(InputScript, FocusLinesAreTheWindowsFocusEvents) {
+  struct Case {
+    const char* line;
+    std::int64_t at;
+    EventKind kind;
+  };
+  const Case cases[] = {
+      {"1000 focus out", 1000, EventKind::Deactivate},
+      {"2500 focus in", 2500, EventKind::Activate},
+      {"  0\tfocus   in  \r", 0, EventKind::Activate},
+  };
+  for (const Case& c : cases) {
+    TInputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(c.line, &error)) << c.line << ": " << error;
+    ASSERT_EQ(script.Actions().size(), 1u) << c.line;
+    const TInputAction& a = script.Actions()[0];
+    EXPECT_EQ(a.At, c.at) << c.line;
+    EXPECT_EQ(a.Kind, TInputAction::TKind::Events) << c.line;
+    ASSERT_EQ(a.Events.size(), 1u) << c.line;
+    EXPECT_EQ(a.Events[0].kind, c.kind) << c.line;
+  }
 }
 
 TEST(InputScript, AMissingFileIsAnError) {

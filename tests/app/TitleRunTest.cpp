@@ -1,7 +1,7 @@
 // The real program on the real content, driven like a player through replayed input
 // (TAVORIN_INPUT): the name prompt of a first start, the player list, the options
-// window with the language switch, and quitting. Every run must end cleanly with no
-// error line in its log.
+// window with the language switch, quitting, and the window losing and regaining the
+// focus. Every run must end cleanly with no error line in its log.
 //
 // Screen positions used below (800 x 600, windows centred):
 //   title:   Change Player (133, 480), Options (665, 418)
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/render/PngWriter.h"
 #include "tests/app/ProgramRunSupport.h"
@@ -260,6 +261,65 @@ TEST_F(TitleRun, TheFullScreenBoxChangesTheWindowModeOnOkAndTheNextStartKeepsIt)
   ExpectClean(log);
   EXPECT_NE(log.find("TKavGameEngine.ChangeWindowMode - Done"), std::string::npos) << log;
   EXPECT_EQ(TagValue(UserFile("options.cfg"), "FullScreenMode"), "0");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The focus lost and regained at the title
+
+namespace {
+
+// Each needle found after the one before it: the first one missing or out of order,
+// or empty.
+std::string FirstOutOfOrder(const std::string& log, const std::vector<std::string>& needles) {
+  std::size_t at = 0;
+  for (const std::string& n : needles) {
+    const std::size_t found = log.find(n, at);
+    if (found == std::string::npos) return n;
+    at = found + n.size();
+  }
+  return {};
+}
+
+// While the focus is away the script goes on (a check and a snapshot of the standing
+// frame); "focus in" activates the window again and the title runs on. Both focus
+// lines take the window's own focus path: the form's handler posts its message, and
+// the message's procedure logs its name.
+TEST_F(TitleRun, TheFocusLeavesAndComesBackWhileTheScriptGoesOn) {
+  Play(std::string(kFirstName) + "3300 quit\n");  // Anna is there: no name prompt
+  const std::string script = "1000 focus out\n"
+                             "1200 expect WTitle\n"
+                             "1300 snapshot " + Shot("inactive.png") + "\n"
+                             "2500 focus in\n"
+                             "2700 expect WTitle\n"
+                             "2800 snapshot " + Shot("active-again.png") + "\n"
+                             "2900 quit\n";
+  const std::vector<std::string> order = {"TKavGameEngine.DeAppActivate - Done",
+                                          "WM_DIRECTX_DE_ACTIVATEProc",
+                                          "Input script line 2: the top window is WTitle",
+                                          "Input script line 3: snapshot " + Shot("inactive.png"),
+                                          "TKavGameEngine.AppActivate - Done",
+                                          "WM_DIRECTX_ACTIVATEProc",
+                                          "Input script line 5: the top window is WTitle",
+                                          "Input script line 6: snapshot " + Shot("active-again.png")};
+  const auto expectReplayed = [&](const std::string& log) {
+    ExpectClean(log);
+    EXPECT_EQ(FirstOutOfOrder(log, order), "") << log;
+    for (const char* shot : {"inactive.png", "active-again.png"}) {
+      EXPECT_GT(fs::exists(Shot(shot)) ? fs::file_size(Shot(shot)) : 0u, 0u) << shot;
+      fs::remove(Shot(shot));
+    }
+  };
+  // Real time, the exit hook as a safety net.
+  expectReplayed(Play(script));
+  // A fixed frame clock and no exit hook: only the script keeps the inactive loop
+  // going (the shell's timeout ends a run that would wait for ever).
+  fs::remove(User() / "Tavorin.log");
+  std::ofstream(Path("input.txt")) << script;
+  exitCode_ = Run("SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= "
+                  "TAVORIN_FRAME_MS=20 TAVORIN_INPUT='" + Path("input.txt") + "' timeout 60");
+  expectReplayed(Log());
 }
 
 }  // namespace
