@@ -18,6 +18,7 @@
 // lines. FindPath gives the very same trail and length with a bound: a partial trail
 // is dropped when its length plus the shortest distance still to go (through every
 // must-pass point not yet touched) cannot beat the best trail so far.
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <map>

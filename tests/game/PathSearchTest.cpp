@@ -314,9 +314,9 @@ TEST_F(PathSearchOracle, RandomSmallGraphsGiveTheLiteralTrail) {
   EXPECT_EQ(Lines('E'), std::vector<std::string>{});
 }
 
-// A 5 x 5 grid, 40 px apart, corner to corner: a single step-by-step check of every
-// partial trail would take too long, so only a smaller grid is compared in full, and
-// the larger one by its known shortest trail.
+// Square grids of points 40 px apart. The literal search needs about a second from
+// corner to corner of a 5 x 5 grid, so it is compared on every pair of a 3 x 3 grid,
+// and the 5 x 5 grid is checked against its first shortest trail, worked out by hand.
 TGraph Grid(int size) {
   TGraph g;
   for (int y = 0; y < size; ++y)
