@@ -20,3 +20,9 @@ std::string TGameInterfaceAdapter::GetProperty(const std::string& widget, const 
 void TGameSoundAdapter::PlayEvent(const std::string& name, int delayMs) {
   sound_.AddSoundEffect(name, 100, delayMs > 0 ? now_() + delayMs : -1);
 }
+
+void TGameSoundAdapter::PlayLevelMusic(const std::string& name) {
+  if (name.empty() || name == current_) return;
+  if (sound_.FindMusicByName(name) < 0 && load_) load_(name);
+  ChangeMusic(name);
+}

@@ -17,6 +17,9 @@ class TGameInterfaceAdapter final : public IGameInterface {
   bool HasObject(const std::string& name) const override { return ui_.GetObjectByName(name) != nullptr; }
   void SetProperty(const std::string& widget, const std::string& property, const std::string& value) override;
   std::string GetProperty(const std::string& widget, const std::string& property) const override;
+  void DrawWindows() override { ui_.Draw(); }
+  void HideTopModal() override { ui_.HideTopModal(); }
+  void HideAllWindows() override { ui_.HideModalList(); }
 
  private:
   kav::TKavInterfaceEngine& ui_;
@@ -24,13 +27,24 @@ class TGameInterfaceAdapter final : public IGameInterface {
 
 class TGameSoundAdapter final : public IGameSound {
  public:
-  TGameSoundAdapter(kav::TKavSound& sound, std::function<std::int64_t()> now) : sound_(sound), now_(std::move(now)) {}
+  // load: makes a music of the game folder a loaded sound (the frame knows where it lies).
+  TGameSoundAdapter(kav::TKavSound& sound, std::function<std::int64_t()> now,
+                    std::function<void(const std::string&)> load = {})
+      : sound_(sound), now_(std::move(now)), load_(std::move(load)) {}
   void PlayEvent(const std::string& name, int delayMs) override;
-  void ChangeMusic(const std::string& name) override { sound_.ChangeMusic(name); }
+  void ChangeMusic(const std::string& name) override {
+    current_ = name;
+    sound_.ChangeMusic(name);
+  }
+  void PlayLevelMusic(const std::string& name) override;
+  // The frame started a music by itself (the title's).
+  void NoteMusic(const std::string& name) { current_ = name; }
 
  private:
   kav::TKavSound& sound_;
   std::function<std::int64_t()> now_;
+  std::function<void(const std::string&)> load_;
+  std::string current_;  // the music last asked for through this adapter
 };
 
 class TGamePlayerAdapter final : public IGamePlayerData {

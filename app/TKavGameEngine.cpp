@@ -378,8 +378,9 @@ void TKavGameEngine::WM_DIRECTX_ACTIVATEProc() {
     IdleInstalled = true;
     // The display resources may have been lost while the window was inactive.
     Surfaces->RestoreDDrawSurfaces();
+    // A level paused under a window stays paused until the window lets it go on.
     const std::string top = Interface ? Interface->TopWindowName() : std::string();
-    if (top != "WGameMenu" && top != "WGameMenuBonus") Game.ReInitTimers(now);
+    if (top != "WGameMenu" && top != "WGameMenuBonus" && Game.State != TGameState::Menu) Game.ReInitTimers(now);
     if (FullScreen && !window_->IsVisible()) {
       window_->Minimize();
       window_->ShowNormal();

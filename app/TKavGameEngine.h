@@ -27,6 +27,7 @@
 #include "engine/ui/KavInterfaceEngine.h"
 #include "engine/ui/KavInterfaceOwner.h"
 #include "game/GameFiles.h"
+#include "engine/core/KavRandom.h"
 #include "game/GameServices.h"
 #include "game/TGame.h"
 #include "platform/Clock.h"
@@ -177,6 +178,7 @@ class TKavGameEngine {
   // What the gameplay may use of the frame, filled once the engines exist.
   TGameFiles GameFiles;
   TGameServices GameServices;
+  kav::TKavRandom GameRandom;  // the gameplay's own generator (GameServices.Random)
   IFrameInterface* Interface = nullptr;  // not owned
   IFrameSound* Sound = nullptr;          // not owned
 

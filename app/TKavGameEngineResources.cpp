@@ -1,6 +1,8 @@
 // The main form's resources: the archive, the engines in their order of creation, and
 // the look-up of content files in the archive or the game folder.
 
+#include <chrono>
+
 #include "app/ResourceLookup.h"
 #include "app/TKavGameEngine.h"
 #include "engine/core/KavLogEngine.h"
@@ -187,7 +189,15 @@ void TKavGameEngine::FillGameServices() {
   GameServices.Files = &GameFiles;
   GameServices.Log = &Log();
   GameServices.Now = [] { return platform::TickCount(); };
-  GameServices.Random = [](int n) { return kav::Random(n); };
+  GameServices.Random = [this](int n) { return GameRandom.Random(n); };
+  GameServices.SeedRandom = [this] {
+    GameRandom.Seed(config_.hooks.seed ? *config_.hooks.seed
+                                       : static_cast<std::uint32_t>(
+                                             std::chrono::system_clock::now().time_since_epoch().count()));
+  };
+  GameServices.MousePos = [this] { return TGamePoint{MouseX, MouseY}; };
+  GameServices.LastKey = [this] { return LastKey; };
+  GameServices.DebugKeys = [this] { return DebugMode == kDebugCode; };
   GameServices.Notify = [this](const std::string& text) { platform::ShowMessageBox(ProjectName, text); };
   gamePlayer_ = std::make_unique<TGamePlayerAdapter>(Players);
   GameServices.Player = gamePlayer_.get();
@@ -196,7 +206,14 @@ void TKavGameEngine::FillGameServices() {
     GameServices.Ui = gameInterface_.get();
   }
   if (SoundEngine) {
-    gameSound_ = std::make_unique<TGameSoundAdapter>(*SoundEngine, [] { return platform::TickCount(); });
+    gameSound_ = std::make_unique<TGameSoundAdapter>(
+        *SoundEngine, [] { return platform::TickCount(); },
+        [this](const std::string& name) {
+          if (FromFileFolder)
+            SoundEngine->LoadSoundsOrMusicFromFolder(name, Archive.get());
+          else
+            SoundEngine->LoadSoundsOrMusicFromDir(name, GameDir + "Data/Music/");
+        });
     GameServices.Sound = gameSound_.get();
   }
   Game.Services = &GameServices;

@@ -318,6 +318,7 @@ void TKavGameEngine::ShowTitle(bool playMusic, bool keepMusic) {
         PlayTitleMusic();
       else if (SoundEngine)
         SoundEngine->ChangeMusic(GameParams.MusicInTitle);
+      if (gameSound_) gameSound_->NoteMusic(GameParams.MusicInTitle);
     }
   } catch (const std::exception& e) {
     Log().AddError(std::string("TKavGameEngine.ShowTitle ") + e.what());
@@ -332,11 +333,5 @@ void TKavGameEngine::PublishFormMethods() {
   Methods.Publish("_DrawMemorySurface_Title", [this] { DrawTitle(); });
   Methods.Publish("_TickTimer_Title", [this] { TickTitle(); });
   Methods.Publish("_KeyDown_Title", [this] { KeyDownTitle(); });
-  // Escape on the game menu resumes the level and closes the menu.
-  Methods.Publish("_KeyDown_Menu", [this] {
-    if (LastKey != 27 || !Interface || Interface->TopWindowName() != "WGameMenu") return;
-    ResumeLevel();
-    Ui->HideTopModal();
-  });
   RegisterWidgetHandlers();
 }

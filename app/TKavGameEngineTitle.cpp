@@ -255,6 +255,7 @@ void TKavGameEngine::AbortLevel() {
   Ui->HideModalList();
   Ui->ShowModal("WTitle");
   Game.ReInitTimers(platform::TickCount());
+  Game.EndLevel();
   Game.State = TGameState::Title;
   ShowTitle(false, false);
 }

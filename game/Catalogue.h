@@ -210,3 +210,15 @@ struct TGameplayPicture {
 // True for a catalogue this version of the game ships: missing, it is an error (a
 // broken install); any other missing catalogue is only noted.
 bool IsShippedCatalogue(std::string_view file);
+
+// The gameplay's pictures that no catalogue names: the shadow under every figure, the
+// hearts and wish icons over customers, the panel's clock, the money digits and the
+// Ultimate progress bar.
+inline constexpr const char* kFixedGameplayPictures[] = {
+      "Pers_shadow.png",    "Heart.png",         "icon_scenary.png",   "icon_camera.png",   "icon_fitting.png",
+      "icon_photo.png",     "icon_signature.png", "icon_mikrofon.png", "icon_camera2.png",  "i_icon.png",
+      "Clock1.png",         "Clock2.png",        "Clock3.png",         "Clock4.png",        "Clock5.png",
+      "Clock6.png",         "Clock7.png",        "Clock8.png",         "Clock9.png",        "Clock10.png",
+      "Clock11.png",        "CashDigit0.png",    "CashDigit1.png",     "CashDigit2.png",    "CashDigit3.png",
+      "CashDigit4.png",     "CashDigit5.png",    "CashDigit6.png",     "CashDigit7.png",    "CashDigit8.png",
+      "CashDigit9.png",     "CashDigitDollar.png", "CashDigitPlus.png", "Panel_Top_Full.png", "Panel_star5.png"};

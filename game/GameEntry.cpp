@@ -29,8 +29,9 @@ void CloseContinueWindow(TGame& game) {
   if (ui && ui->TopWindow() == "WContinue") ui->HideModal("WContinue");
 }
 
-void NotYet(const std::string& handler) {
-  Log().AddHint(handler + " - the play screen is not part of this version of the game yet");
+// The day starts at once; what comes before it in the finished game is named.
+void NotYet(const std::string& handler, const std::string& what) {
+  Log().AddHint(handler + " - " + what + " is not part of this version of the game yet");
 }
 
 }  // namespace
@@ -53,8 +54,8 @@ bool StartNewGame(TGame& game) {
   game.SetStartShopUpgrade();
   if (player) player->Save(game);
   CloseContinueWindow(game);
-  NotYet(handler);
-  return true;
+  NotYet(handler, "the story scene");
+  return game.StartLevel();
 }
 
 bool ContinueSavedGame(TGame& game) {
@@ -67,8 +68,8 @@ bool ContinueSavedGame(TGame& game) {
     if (player) player->Save(game);
   }
   CloseContinueWindow(game);
-  NotYet(handler);
-  return true;
+  NotYet(handler, "the map of episodes");
+  return game.StartLevel();
 }
 
 // The loading window moves to the middle of the screen and its ring of bulbs is

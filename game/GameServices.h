@@ -9,6 +9,7 @@
 #include "game/GameFiles.h"
 #include "game/HandlerTable.h"
 #include "game/TGameState.h"
+#include "game/ValueParsers.h"
 
 namespace kav {
 class TKavSurfaceEngine;
@@ -29,6 +30,10 @@ class IGameInterface {
   // A missing widget ignores writes and reads as empty.
   virtual void SetProperty(const std::string& widget, const std::string& property, const std::string& value) = 0;
   virtual std::string GetProperty(const std::string& widget, const std::string& property) const = 0;
+  // The open windows drawn into the frame; the top window closed.
+  virtual void DrawWindows() {}
+  virtual void HideTopModal() {}
+  virtual void HideAllWindows() {}
 };
 
 // The sound engine: an event played after a delay, the music changed.
@@ -37,6 +42,9 @@ class IGameSound {
   virtual ~IGameSound() = default;
   virtual void PlayEvent(const std::string& name, int delayMs) = 0;
   virtual void ChangeMusic(const std::string& name) = 0;
+  // Changes to a music of the game folder, loading it first when needed; nothing when
+  // it already plays.
+  virtual void PlayLevelMusic(const std::string& name) { ChangeMusic(name); }
 };
 
 // The current player's profile.
@@ -62,8 +70,16 @@ struct TGameServices {
   kav::TKavLogEngine* Log = nullptr;
   std::function<std::int64_t()> Now;      // the millisecond tick
   std::function<int(int n)> Random;       // the gameplay's generator: 0..n-1
+  // Seeds that generator at the start of a level: with the fixed seed of a scripted
+  // run when there is one, else from the clock.
+  std::function<void()> SeedRandom;
   kav::TKavHandlerTable* UiHandlers = nullptr;  // widget handlers by name
   TMethodRegistry* Methods = nullptr;           // state handlers by name
+  // The input as the frame last saw it: the mouse in screen coordinates, the last key
+  // (a virtual-key code), and whether the developer's debug keys are on.
+  std::function<TGamePoint()> MousePos;
+  std::function<int()> LastKey;
+  std::function<bool()> DebugKeys;
   // Tells the player something that stops the game from going on (a message box).
   std::function<void(const std::string& text)> Notify;
 

@@ -104,9 +104,9 @@ std::vector<std::string> TGame::PersPictureFiles(std::int32_t typePosition) cons
 std::vector<TGameplayPicture> TGame::GameplayPictures() const {
   // Pictures the gameplay draws that no catalogue names. Each later part of the game
   // adds the pictures it ships here.
-  static constexpr const char* kFixed[] = {"Pers_shadow.png"};
+
   std::vector<TGameplayPicture> list;
-  for (const char* name : kFixed) list.push_back({name, {}, 1.0});
+  for (const char* name : kFixedGameplayPictures) list.push_back({name, {}, 1.0});
   for (const TCup& c : Cups)
     if (!c.Picture.empty()) {
       list.push_back({c.Picture, {}, 1.0});

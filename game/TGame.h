@@ -1,6 +1,7 @@
 #pragma once
 // The gameplay object. It holds the screen state, the screen fade that the main loop
 // applies every frame, and the level's clock with its pause.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,9 +9,15 @@
 
 #include "game/Catalogue.h"
 #include "game/Episode.h"
+#include "game/PathSearch.h"
+#include "game/Person.h"
 #include "game/TGameState.h"
 
 struct TGameServices;
+class IGameInterface;
+namespace kav {
+class TKavSurfaceEngine;
+}
 
 class TGame {
  public:
@@ -222,8 +229,193 @@ class TGame {
  public:
   // ---- end of episode and level
 
+  // ---- The working day: level start, tick, pause ------------------------------------
+  // (game/LevelStart.cpp, game/GameTick.cpp, game/Pause.cpp, game/BeforePlay.cpp)
+
+  // Level counters of the day's result.
+  std::int32_t Served = 0;
+  std::int32_t LevelMoney = 0;
+  std::int32_t LevelVips = 0;
+  std::int32_t Tips = 0;
+  std::array<std::int32_t, 6> HeartHistogram{};  // customers paid with min(5, hearts)
+  std::int32_t HappyCount = 0, MediumCount = 0, UnhappyCount = 0;
+  std::int32_t GoneCount = 0;                     // customers lost
+  std::array<std::int32_t, 9> AwardMarks{};       // -1: the award cannot be earned today
+  std::int32_t Ending = 0;
+  Tick CompleteAt = 0;
+  Tick LoseAt = 0;
+  bool ExGoalPending = false;
+  std::int32_t ProgressWidth = 0;
+
+  // The day's clock. LevelTime stays as read; DayLength is the day with the player's
+  // extension (ms).
+  Tick TimeLeft = 0;
+  std::int32_t DayLength = 0;
+  bool DayStarted = false;   // the heroine has entered: the menu is allowed
+  bool OpeningDone = false;  // she reached her place: input is allowed
+  bool Closed = true;        // no customers come in
+  std::int32_t TutorialStep = kNoTutorial;
+  static constexpr std::int32_t kNoTutorial = 100000;
+  bool EndOfDayLogged = false;
+  std::string ClockPicture;  // the clock picture last shown
+
+  // Arrivals.
+  Tick LastSpawn = 0, LastCustomer = 0, ForcedArrival = 0;
+  std::int32_t ArrivalCount = 0;    // customers sent in today
+  bool NewPersSent = false;         // the level's new type has come
+  std::int32_t CustomerSerial = 0;  // last serial number given
+
+  // The heroine's timers and her current customer and zone (-1 = none).
+  Tick HeroineBusyUntil = 0, CameraTimer = 0, SelectionRequest = 0, BurgerRequest = 0;
+  std::int32_t HeroineCustomer = -1, HeroineZone = -1;
+  std::array<std::int32_t, 3> Held{-1, -1, -1};  // customers held by the player
+  std::int32_t SelectionCustomer = -1;
+
+  // Doors: the opening cycle, who opened it, and how far the leaves are open (0..1).
+  Tick DoorOpenStart = 0, DoorCloseStart = 0;
+  std::vector<std::int32_t> DoorUsers;
+  double DoorOpening = 0.0;
+  Tick DoorTick = 0;  // when the opening was last moved
+  // Lift.
+  Tick LiftStart = 0;
+  std::int32_t LiftDoor = 100;
+  // Ceiling lights: switch-on times and flags.
+  std::array<Tick, 4> LightTimes{};
+  std::array<bool, 4> LightsOn{};
+
+  // The figures.
+  tPersonArr Pers;  // customers and passers-by
+  tPerson Heroine;
+  tPerson Cleaner;
+  std::vector<std::int32_t> CleanerTargets;
+  std::int32_t BucketState = 0;
+  TPathCache PathCache;
+  // The mouse as the play screen last saw it.
+  std::int32_t MouseX = 0, MouseY = 0;
+
+  // The frame's clock (0 without services).
+  Tick NowTick() const;
+  kav::TKavSurfaceEngine* Surf() const;
+  void PlaySound(const std::string& event, int delayMs = 0) const;
+  // The gameplay's own generator: 0..n-1.
+  int GameRandom(int n) const;
+
+  // Prepares the loaded level and opens the window before play (or starts play).
+  bool StartLevel();
+  // The day in ms: LevelTime seconds lengthened by loss percent, rounded to seconds
+  // (halves to even).
+  static std::int32_t DayLengthFor(std::int32_t levelTime, std::int32_t loss);
+  std::int32_t UltimateStage = 0;
+  // The windows before play and their buttons (game/BeforePlay.cpp).
+  void OpenWindowBeforePlay(Tick now);
+  void OpenBeforeMovie();
+  void OpenBeforeLevel();
+  void WBeforeMoviePlay();
+  void WBeforeLevelOk();
+  void WAboutCustomerOk();
+  void WNewFeatureOk();
+  // The menu button and Escape in play: pause and the game menu.
+  void MenuButton();
+  // Play begins: the clock runs from now.
+  void BeginPlay();
+  // Frees what the level made: figures, effect lists.
+  void EndLevel();
+  void DrawLevelBackGround();
+  void TickGame(Tick now);
+  void TickFilmEffects(Tick now);
+  void CheckEndLevel(Tick now);
+  void DrawProgress(const std::string& target);
+  void CreateStarsSurf();
+  // Width of the Ultimate progress bar for the customers served (0 when none is shown).
+  std::int32_t StarsWidth() const;
+  // The clock picture index for TimeLeft (1..11; 11 only when Closed).
+  std::int32_t ClockIndex() const;
+  // The level's effect lists.
+  static constexpr const char* kLevelEffectLists[] = {"Basic", "Coins", "High", "Upper"};
+  void CreateLevelEffectLists();
+  void DeleteLevelEffectLists();
+
   void StopTimers(Tick now);
   void ReInitTimers(Tick now);
   // Removes the customer whose removal deadline has passed.
   void RemovePendingCustomer();
+
+  // Parts of the level start.
+  void ResetLevelCounters();
+  void CheckAward7Places();
+  void SetPanelLabels();
+  void LoadLevelPersPictures();
+  void StartFilmEffects(Tick now);
+  void FreeFigures();
+  void ShowAboutCustomer(IGameInterface& ui);
+  bool ShowNewFeature(IGameInterface& ui);
+
+  // ---- Figures: walking, customers, heroine, doors, lift -----------------------------
+  // (game/Walking.cpp, game/Customers.cpp, game/Wishes.cpp, game/Heroine.cpp,
+  // game/DoorsAndLift.cpp)
+
+  // The figure by index: customers 0.., the heroine -1, the cleaner -2; nullptr else.
+  tPerson* PersByIndex(std::int32_t index);
+  // "Men1#3", "Girl2" (passer-by), "heroine", "cleaner".
+  std::string PersName(std::int32_t index);
+  // The graph a figure walks on now.
+  const TGraph& GraphOf(const tPerson& p) const;
+  bool GetPathGo(std::vector<TPathStep>& path, std::int32_t& length, const TGraph& graph,
+                 const std::vector<std::int32_t>& mustPass, std::int32_t from, std::int32_t to);
+  void MovePers(tPerson& p, std::int32_t fromPoint, Tick delay, const std::string& script,
+                const std::vector<std::int32_t>& mustPass, std::int32_t state, std::int32_t graph,
+                std::int32_t zoneID, std::int32_t toPoint);
+  void WillMovePers(tPerson& p, std::int32_t fromPoint, const std::string& script,
+                    const std::vector<std::int32_t>& mustPass, std::int32_t zonePosition, Tick delay,
+                    std::int32_t state, std::int32_t graph, std::int32_t zoneID, std::int32_t toPoint);
+  void SetPersPos(tPerson& p, std::int32_t index, Tick now);
+  void RequestDoorOnTheWay(const tPerson& p, std::int32_t index, double d, Tick now);
+  void SetStandingPicture(tPerson& p, Tick now);
+  void DeletePers(std::int32_t index);
+  // Draw order: customers, zones, heroine, cleaner by key.
+  struct TSortEntry {
+    enum class TKind : std::uint8_t { Customer, Zone, Heroine, Cleaner } Kind = TKind::Customer;
+    std::int32_t Index = 0;
+    std::int32_t Key = 0;
+  };
+  std::vector<TSortEntry> SortPersByY;
+  void CreateSortPersByY();
+  // Exchange sort (equal keys keep the order it leaves them in).
+  static void SortByKey(std::vector<TSortEntry>& list);
+
+  void AddNewPersOut(Tick now);
+  std::int32_t DrawWeighted(const std::vector<std::int64_t>& weights);
+  void GeneratePersTabl(tPerson& p, bool first);
+  void TickPers(Tick now);
+  void ArriveCustomer(tPerson& p, std::int32_t index, Tick now);
+  void LoseCustomer(tPerson& p, std::int32_t index, Tick now);
+  void TickCustomer(tPerson& p, std::int32_t index, Tick now);
+  void TickPatience(tPerson& p, std::int32_t index, Tick now);
+  // The resource of the pictogram effects that names the icon they show.
+  static constexpr const char* kPictogramResource = "Picture";
+  void SetWishPictogram(tPerson& p, std::int32_t index, Tick now);
+  void RemoveWishPictogram(tPerson& p);
+  std::int32_t EntranceZone() const;  // the last street-side entrance zone, or -1
+  std::int32_t ExitZone() const;      // the first inside exit zone, or -1
+
+  void PlaceHeroineAtStart(Tick now);
+  void PlaceCleanerAtStart(Tick now);
+  void TickHeroine(Tick now);
+  void ArriveHeroine(tPerson& p, Tick now);
+  void ArriveCleaner(tPerson& p, Tick now);
+  void SetHeroinePicture(tPerson& p, Tick now);
+  void OpenDoor(std::int32_t index, Tick now);
+  void TickDoorsAndLift(Tick now);
+  static std::int32_t LiftDoorAt(Tick sinceStart);
+  void TickLights(Tick now);
+
+  // ---- Drawing the level (game/LevelDrawing.cpp)
+  // The whole level into "MemorySurface"; frozen shows the effect lists as they were
+  // when the pause began.
+  void DrawLevel(bool frozen);
+  void DrawDoor(const std::string& dest);
+  void DrawLift(const std::string& dest);
+  void DrawPers(const tPerson& p, std::int32_t index, const std::string& dest, Tick time);
+  void DrawPersOverlay(const tPerson& p, std::int32_t index, const std::string& dest, Tick time);
+  void DrawZone(std::int32_t position, const std::string& dest, Tick time);
 };

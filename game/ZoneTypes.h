@@ -2,6 +2,7 @@
 // The kinds of zone an agency is made of. The values are stored in files and saved
 // demonstrations; keep them.
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 enum tZoneTypes : std::uint8_t {
@@ -10,3 +11,14 @@ enum tZoneTypes : std::uint8_t {
   ztBiju = 14, ztBags = 15, ztAny = 16, ztNoPlase = 17, ztPreview = 18, ztKamera = 19, ztVedro = 20,
   ztBurger = 21, ztJen = 22,
 };
+
+// The type's own name without "zt" ("Kabinka"), for log lines.
+inline std::string_view ZoneTypeName(tZoneTypes t) {
+  static constexpr std::string_view kNames[] = {
+      "None",  "Begin",    "Kabinka", "FootWears", "MakeUp",  "Foto",    "OutSide", "OutSideIn",
+      "InSideOut", "Kassa", "Picture", "Lift",     "Glass",   "Glove",   "Biju",    "Bags",
+      "Any",   "NoPlase",  "Preview", "Kamera",    "Vedro",   "Burger",  "Jen",
+  };
+  return t < std::size(kNames) ? kNames[t] : std::string_view("?");
+}
+

@@ -21,4 +21,10 @@ double RandomFloat() {
   return static_cast<double>(g_seed) / 4294967296.0;
 }
 
+int TKavRandom::Random(int n) {
+  seed_ = seed_ * 134775813u + 1u;
+  if (n <= 0) return 0;
+  return static_cast<int>((static_cast<std::uint64_t>(seed_) * static_cast<std::uint32_t>(n)) >> 32);
+}
+
 }  // namespace kav

@@ -97,7 +97,8 @@ TEST_F(GameDataRun, ANewGameReadsTheFirstEpisodeAndOwnsItsStartZones) {
   const std::string log = Play(kNewGame);
   EXPECT_EQ(exitCode_, 0) << Output();
   EXPECT_EQ(FirstOutOfOrder(log, {"TGame.LoadEpisod (Scene1.xml) - Done", "TGame.LoadLevel (0) - Done",
-                                  "the play screen is not part of this version of the game yet"}),
+                                  "WContinue_BNewGame_MouseUp - the story scene is not part of this version of the game yet",
+                                  "TGame.StartLevel (1-1)"}),
             "")
       << log;
   EXPECT_EQ(ErrorCount(log), 0) << log;
@@ -124,7 +125,8 @@ TEST_F(GameDataRun, ContinueReadsTheLevelThePlayerStandsAt) {
   const std::string log = Play("2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n3400 quit\n");
   EXPECT_EQ(exitCode_, 0) << Output();
   EXPECT_EQ(FirstOutOfOrder(log, {"TGame.LoadEpisod (Scene1.xml) - Done", "TGame.LoadLevel (2) - Done",
-                                  "WContinue_BPlaySaved_MouseUp - the play screen is not part"}),
+                                  "WContinue_BPlaySaved_MouseUp - the map of episodes is not part",
+                                  "TGame.StartLevel (1-3)"}),
             "")
       << log;
   EXPECT_EQ(ErrorCount(log), 0) << log;

@@ -40,6 +40,7 @@ namespace fs = std::filesystem;
 // must still be missing (when it ships, take it off this list so that it is checked).
 const std::set<std::string> kNotYetShipped = {
     "WGameMenuBonus",        // the menu over a hidden-object mini-game
+    "WGrannyAdvice",         // the tutorial's advice window
     "WHighScores",           // the high scores
     "WSelectMiniGameLevel",  // the testers' mini-game chooser
 };

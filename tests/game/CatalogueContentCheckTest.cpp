@@ -96,8 +96,9 @@ class CheckedGameFolder : public ::testing::Test {
     t_.Write("Data/Effects/efFlag.xml",
              kav::test::ReadAll(std::string(TAVORIN_GAME_DIR) + "/Data/Effects/efWestReady1.xml"));
     for (const char* p : {"Rador.png", "Rador_R1.png", "Rador_D1.png", "Rador_U1.png", "Rador_Face.png",
-                          "Rador_Stay1.png", "Rador_Stay2.png", "Cup0.png", "Pers_shadow.png"})
+                          "Rador_Stay1.png", "Rador_Stay2.png", "Cup0.png"})
       t_.WritePicture(p, 8, 16);
+    for (const char* p : kFixedGameplayPictures) t_.WritePicture(p, 8, 16);
     t_.Write("Data/Sounds/Sounds.xml", "<Sounds><Luck>Heart.wav</Luck><Cheer>Cheer.wav</Cheer></Sounds>");
     for (const char* s : {"Heart.wav", "Cheer.wav"})
       t_.Write(std::string("Data/Sounds/") + s, kav::test::Wav(kav::test::Constant(441, 0.1f, 0.1f), 2, 44100));
@@ -114,8 +115,11 @@ class CheckedGameFolder : public ::testing::Test {
 TEST_F(CheckedGameFolder, NamesTheHeroinesPicturesTheGameplayPicturesAndEveryTypesSound) {
   t_.game.LoadCatalogues();
   const TNamedContent named = NamedContent(t_.game, TypesLoadedAtStart(t_.game));
-  EXPECT_EQ(named.Pictures, (Names{"Rador_R1.png", "Rador_D1.png", "Rador_U1.png", "Rador_Face.png", "Rador.png",
-                                   "Rador_Stay1.png", "Rador_Stay2.png", "Pers_shadow.png", "Cup0.png"}));
+  Names expected{"Rador_R1.png", "Rador_D1.png", "Rador_U1.png", "Rador_Face.png", "Rador.png",
+                 "Rador_Stay1.png", "Rador_Stay2.png"};
+  expected.insert(expected.end(), std::begin(kFixedGameplayPictures), std::end(kFixedGameplayPictures));
+  expected.push_back("Cup0.png");
+  EXPECT_EQ(named.Pictures, expected);
   EXPECT_EQ(named.Effects, Names{"efFlag.xml"});
   EXPECT_EQ(named.SoundEvents, (Names{"Luck", "Cheer"}));
   EXPECT_EQ(NamedContent(t_.game, {0, 1}).Pictures.size(), named.Pictures.size() + 4) << "Men1's walk, standing";

@@ -353,8 +353,8 @@ TEST(CatalogueLoadersTest, LoadCataloguesReadsEveryCatalogueInOrder) {
     t.WriteCatalogue("Zones.xml", Xml("Z", R"(<E><S ZType="ztFilm"/></E>)"));
     t.WriteCatalogue("Upgrades.xml", "<Upgrades>");  // never read: a broken one does no harm
     t.WritePicture("Cup0.png", 100, 120);
-    for (const char* p : {"Rador_R1.png", "Rador_D1.png", "Rador_U1.png", "Rador.png", "Pers_shadow.png"})
-      t.WritePicture(p, 16, 32);
+    for (const char* p : {"Rador_R1.png", "Rador_D1.png", "Rador_U1.png", "Rador.png"}) t.WritePicture(p, 16, 32);
+    for (const char* p : kFixedGameplayPictures) t.WritePicture(p, 16, 32);
     if (archive) t.UseArchive();
     t.game.LoadCatalogues();
     const std::vector<std::string> done = t.Lines('H', " - Done");
@@ -386,12 +386,15 @@ TEST(CatalogueLoadersTest, LoadCataloguesReadsEveryCatalogueInOrder) {
 TEST(CatalogueLoadersTest, ReLoadSurfMakesAgainWhatIsMissingAndSkipsWhatExists) {
   TTestGame t;
   t.WritePicture("Cup0.png", 100, 120);
+  for (const char* p : kFixedGameplayPictures) t.WritePicture(p, 12, 12);
   t.WritePicture("Pers_shadow.png", 40, 10);
   t.WriteCatalogue("Cups.xml", Xml("Cups", R"(<C Picture="Cup0.png"/>)"));
   t.game.LoadCups("Cups.xml", TGame::kCatalogueFolder);
   std::vector<std::string> listed;
   for (const TGameplayPicture& p : t.game.GameplayPictures()) listed.push_back(p.File);
-  EXPECT_EQ(listed, (std::vector<std::string>{"Pers_shadow.png", "Cup0.png", "SmallCup0.png"}));
+  std::vector<std::string> expected(std::begin(kFixedGameplayPictures), std::end(kFixedGameplayPictures));
+  expected.insert(expected.end(), {"Cup0.png", "SmallCup0.png"});
+  EXPECT_EQ(listed, expected);
   t.Surfaces().DeleteSurface("Cup0.png");
   t.Surfaces().DeleteSurface("SmallCup0.png");
   t.ForgetLog();

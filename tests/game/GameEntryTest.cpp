@@ -119,7 +119,8 @@ TEST_F(GameEntry, ContinueOnALaterLevelReadsThatLevelAndKeepsTheOwnedZones) {
   EXPECT_EQ(game_.LevelIndex, 1);
   EXPECT_EQ(game_.Level.Goal, 6);
   EXPECT_EQ(player_.Saves, 1);
-  EXPECT_EQ(game_.Upgrades, (std::vector<std::int32_t>{30}));
+  // The day's new features (AddZones of level 2) become the player's as the day starts.
+  EXPECT_EQ(game_.Upgrades, (std::vector<std::int32_t>{30, 20}));
 }
 
 TEST_F(GameEntry, ContinueBeyondTheEpisodesOrLevelsRefusesWithOneErrorLine) {

@@ -1,0 +1,81 @@
+// The play screen's handlers: the working day's tick, its drawing, the keys, the menu
+// button, the paused level under a window, and the windows before play.
+#include <string>
+
+#include "engine/core/KavLogEngine.h"
+#include "engine/render/KavSurfaceEngine.h"
+#include "game/GameServices.h"
+#include "game/PlayScreen.h"
+#include "game/TGame.h"
+
+namespace {
+
+constexpr int kKeyEscape = 27;
+constexpr int kKeyF4 = 115;
+constexpr TGame::Tick kDebugClockStep = 10000;
+
+int Key(const TGameServices& s) { return s.LastKey ? s.LastKey() : 0; }
+bool DebugKeys(const TGameServices& s) { return s.DebugKeys && s.DebugKeys(); }
+
+void TickPlay(TGame& game) {
+  const TGame::Tick now = game.NowTick();
+  if (kav::TKavSurfaceEngine* s = game.Surf())
+    for (const char* list : TGame::kLevelEffectLists)
+      if (s->GetEffectListIndex(list) >= 0) s->UpdateEffectList(list, static_cast<std::uint32_t>(now));
+  game.TickGame(now);
+}
+
+// Escape on the game menu goes back to work.
+void KeyDownMenu(TGameServices& services, TGame& game) {
+  const int key = Key(services);
+  if (key == kKeyF4 && DebugKeys(services)) game.LevelStart -= kDebugClockStep;
+  if (key != kKeyEscape || !services.Ui || services.Ui->TopWindow() != "WGameMenu") return;
+  game.ReInitTimers(game.NowTick());
+  game.State = game.PrevState;
+  services.Ui->HideTopModal();
+}
+
+}  // namespace
+
+void TGame::MenuButton() {
+  IGameInterface* ui = Services ? Services->Ui : nullptr;
+  if (!DayStarted || TutorialStep == 0) return;
+  if (Paused && ui && ui->TopWindow() == "WGrannyAdvice") return;
+  StopTimers(NowTick());
+  if (State == TGameState::Menu) return;  // already paused under a window
+  auto off = [ui](const char* property) {
+    const std::string v = ui ? ui->GetProperty("WGame_BMenu", property) : std::string();
+    return v == "0" || v == "False";
+  };
+  if (off("Visible") || off("Enabled")) return;
+  PrevState = State;
+  State = TGameState::Menu;
+  if (ui) ui->ShowModal("WGameMenu");
+}
+
+void RegisterPlayScreen(TGameServices& services, TGame& game) {
+  services.State(THandlerKind::TickTimer, TGameState::GamePlay, [&game] { TickPlay(game); });
+  services.State(THandlerKind::DrawMemorySurface, TGameState::GamePlay, [&game] {
+    game.DrawProgress("MemorySurface");
+    game.DrawLevel(false);
+  });
+  services.State(THandlerKind::MouseMove, TGameState::GamePlay, [&services, &game] {
+    if (!services.MousePos) return;
+    const TGamePoint p = services.MousePos();
+    game.MouseX = p.X;
+    game.MouseY = p.Y;
+  });
+  services.State(THandlerKind::KeyDown, TGameState::GamePlay, [&services, &game] {
+    const int key = Key(services);
+    if (key == kKeyEscape) game.MenuButton();
+    if (key == kKeyF4 && DebugKeys(services)) game.LevelStart -= kDebugClockStep;
+  });
+  services.State(THandlerKind::DrawMemorySurface, TGameState::Menu, [&game] { game.DrawLevel(true); });
+  services.State(THandlerKind::KeyDown, TGameState::Menu, [&services, &game] { KeyDownMenu(services, game); });
+
+  services.Widget("WGame_BMenu_MouseUp", [&game] { game.MenuButton(); });
+  services.Widget("WBeforeMovie_BPlay_MouseUp", [&game] { game.WBeforeMoviePlay(); });
+  services.Widget("WBeforeLevel_BOk_MouseUp", [&game] { game.WBeforeLevelOk(); });
+  services.Widget("WAboutCustomer_BOK_MouseUp", [&game] { game.WAboutCustomerOk(); });
+  services.Widget("WNewFeature_BOK_MouseUp", [&game] { game.WNewFeatureOk(); });
+}
