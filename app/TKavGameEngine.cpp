@@ -255,8 +255,11 @@ void TKavGameEngine::HandleKeyDown(const platform::Event& e) {
   LastKey = e.key;
   LastShift = e.shift;
   try {
+    // As with presses, a state handler that used the key keeps it from the widgets
+    // (Escape opens the game menu, whose own Escape would close it at once).
+    Game.PassToWidgets = true;
     ExecMethod(THandlerKind::KeyDown);
-    if (WidgetsOpen()) Ui->KeyDown(e.key, e.shift);
+    if (Game.PassToWidgets && WidgetsOpen()) Ui->KeyDown(e.key, e.shift);
   } catch (...) {
     Log().AddError("TKavGameEngine.FormKeyDown (..., " + kav::IntToStr(e.key) + ")");
   }

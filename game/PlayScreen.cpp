@@ -33,6 +33,7 @@ void KeyDownMenu(TGameServices& services, TGame& game) {
   game.ReInitTimers(game.NowTick());
   game.State = game.PrevState;
   services.Ui->HideTopModal();
+  game.PassToWidgets = false;
 }
 
 }  // namespace
@@ -67,7 +68,10 @@ void RegisterPlayScreen(TGameServices& services, TGame& game) {
   });
   services.State(THandlerKind::KeyDown, TGameState::GamePlay, [&services, &game] {
     const int key = Key(services);
-    if (key == kKeyEscape) game.MenuButton();
+    if (key == kKeyEscape) {
+      game.MenuButton();
+      game.PassToWidgets = false;
+    }
     if (key == kKeyF4 && DebugKeys(services)) game.LevelStart -= kDebugClockStep;
   });
   services.State(THandlerKind::DrawMemorySurface, TGameState::Menu, [&game] { game.DrawLevel(true); });

@@ -33,8 +33,8 @@ class TGame {
   Tick FadeInEnd = 0;
   bool FadeInPending = false;
 
-  // Set before a mouse press goes to the state handler; a handler clears it to keep
-  // the press away from the widgets.
+  // Set before a mouse press or a key goes to the state handler; a handler clears it
+  // to keep the press or the key away from the widgets.
   bool PassToWidgets = false;
 
   // The discount token of the shop is being carried with the mouse.

@@ -71,6 +71,45 @@ TEST_P(BuiltInstallation, LacksNothingTheShippedCataloguesName) {
   EXPECT_EQ(log_.Lines('E'), Names{});
 }
 
+// Every shipped level's customer types (Persons, Vip, NewPers), the three cleaners,
+// and the effects and sounds a working day plays.
+TEST_P(BuiltInstallation, LacksNothingTheShippedLevelsName) {
+  game_.LoadCatalogues();
+  std::vector<std::int32_t> types = TypesLoadedAtStart(game_);
+  for (const char* cleaner : {"Charlady", "CharladyO", "CharladyOO"}) {
+    ASSERT_GE(game_.FindPersTypeByName(cleaner), 0) << cleaner;
+    types.push_back(game_.FindPersTypeByName(cleaner));
+  }
+  int levels = 0;
+  for (int episode = 1; episode <= 7; ++episode) {
+    const std::string file = "Scene" + std::to_string(episode) + ".xml";
+    if (!std::filesystem::exists(std::string(TAVORIN_GAME_DIR) + "/" + kEpisodeFolder + file)) continue;
+    ASSERT_TRUE(game_.LoadEpisod(file)) << file;
+    for (int level = 0; level < game_.LevelCount(); ++level, ++levels) {
+      ASSERT_TRUE(game_.LoadLevel(level)) << file << " level " << level;
+      ASSERT_FALSE(game_.Level.PersonTypes.empty()) << file << " level " << level;
+      types.insert(types.end(), game_.Level.PersonTypes.begin(), game_.Level.PersonTypes.end());
+      types.insert(types.end(), game_.Level.VipTypes.begin(), game_.Level.VipTypes.end());
+      if (game_.Level.NewPersType >= 0) types.push_back(game_.Level.NewPersType);
+    }
+  }
+  EXPECT_GE(levels, 4);
+  std::sort(types.begin(), types.end());
+  types.erase(std::unique(types.begin(), types.end()), types.end());
+  TNamedContent named = NamedContent(game_, types);
+  for (const char* effect : {"efPictogramComeToMe.xml", "efPictogramMove.xml", "efCustomerHeart-05.xml",
+                             "efDissatisfiedCustomer.xml", "efShopSofitLB.xml", "efShopSofitLT.xml",
+                             "efShopSofitRT.xml", "efShopSofitRB.xml", "efAboutCustomerStars.xml"})
+    named.Effects.push_back(effect);
+  for (const char* event : {"DoorOpen", "SofitOn", "goodmorning", "Pers_MinusHeart", "Pers_Leave", "BeginLevel",
+                            "VipCommin"})
+    named.SoundEvents.push_back(event);
+  const TNamedContent missing = MissingContent(named, files_);
+  EXPECT_EQ(missing.Pictures, Names{});
+  EXPECT_EQ(missing.Effects, Names{});
+  EXPECT_EQ(missing.SoundEvents, Names{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, BuiltInstallation, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Archive" : "Disk"; });
 
