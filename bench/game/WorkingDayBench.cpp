@@ -5,9 +5,10 @@
 // per frame. Before the frames the level is started afresh (BeginPlay comes with it on
 // 1-1), the heroine opens the agency and 20 customers are sent in, one every 500 ms of
 // the fake clock, so that some walk and some sit and wait. Every run of the benchmark
-// starts from that same state; when a customer has stormed out, the next one is sent
-// in outside the timing, so that 20 stay about. Counters: customers (the mean over the
-// frames, after each frame) and sent (customers sent in during the frames).
+// starts from that same state and runs 500 frames (10 s of the day); when a customer
+// has stormed out, the next one is sent in outside the timing, so that 20 stay about.
+// Counters: customers (the mean over the frames, after each frame) and sent (customers
+// sent in during the frames).
 //
 // PlayFrame20/title is the title frame as the title screen draws it: the effects of
 // its "Title" list moved on, then "BackGround" (title.jpg drawn into it once) and the
@@ -329,10 +330,21 @@ void StartLevelDecode(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PlayFrameOurs)->Name("PlayFrame20/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+// The play frames run a fixed 10 s of the day, so that every run sees the same day.
+constexpr int kPlayFrames = 500;
+
+BENCHMARK(PlayFrameOurs)
+    ->Name("PlayFrame20/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kPlayFrames);
 BENCHMARK(PlayFrameTitle)->Name("PlayFrame20/title")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SortByY60Ours)->Name("SortByY60/ours")->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(PlayFrameOurs)->Name("SortByY60/playframe")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(PlayFrameOurs)
+    ->Name("SortByY60/playframe")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(kPlayFrames);
 BENCHMARK(StartLevelOurs)->Name("StartLevel/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StartLevelDecode)->Name("StartLevel/decode")->Unit(benchmark::kMillisecond)->UseRealTime();
 
