@@ -159,6 +159,7 @@ void TGame::SetPersPos(tPerson& p, std::int32_t index, Tick now) {
     double d = speed * static_cast<double>(now - p.WalkStart) / 1000.0;
     d = std::clamp(d, 0.0, static_cast<double>(p.PathLength));
     if (now < p.WalkStart || d < p.PathLength) {
+      if (p.Path.empty()) return;  // waiting to set off where it stands
       const TGraph& g = GraphOf(p);
       const TWalkPoint w = PointAlong(g, p.Path, d);
       p.X = w.X;
