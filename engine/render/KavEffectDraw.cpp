@@ -104,7 +104,13 @@ void TKavSurfaceEngine::DrawParticleSystem(const TKavParticleSystem& system, con
       if (!frame.Framed && ((scale >= 1) == (g % 2 != 0))) ++g, diagonal += 1;
       const bool overlaps = ix < d->Width && iy < d->Height && ix + g > 0 && iy + g > 0;
       if (!overlaps || alpha == 0 || (frame.Framed && g > 600)) continue;
-      if (GetSurfaceIndex(kRotationBuffer) < 0) CreateRotationBuffer(800, 800);
+      if (GetSurfaceIndex(kRotationBuffer) < 0) {
+        // Adding a surface may move every surface record: look the two up again.
+        CreateRotationBuffer(800, 800);
+        p = GetSurface(picture);
+        d = GetSurface(destination);
+        if (p == nullptr || d == nullptr) return;
+      }
       const int side = static_cast<int>(std::min<long long>(g, kMaxSurfaceSide));
       const TRect square{0, 0, side, side};
       FillAlphaChannelByValue(kRotationBuffer, 0, &square);
