@@ -7,6 +7,7 @@
 //   continue: window at (170, 130); Play saved (400, 330)
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -143,12 +144,19 @@ TEST_F(GameDataRun, APointIndexOutOfRangeIsNamedAndTheLevelStillLoads) {
   const std::string zoneId = scene.substr(zoneStart + 4, scene.find('"', zoneStart + 4) - zoneStart - 4);
   scene.replace(static_cast<std::size_t>(m.position(0)), static_cast<std::size_t>(m.length(0)), "PosJen=\"999\"");
   copy->PutGameFile("Scene1.xml", scene);
-  const std::string log = Play(*copy, kNewGame);
+  // The day goes on without that point: the heroine opens up and customers come in.
+  const std::string snapshot = Path("without-point.png");
+  std::string script = kNewGame;
+  script.replace(script.find("3500 quit"), std::string::npos, "8000 snapshot " + snapshot + "\n8100 quit\n");
+  const std::string log = Play(*copy, script);
   EXPECT_EQ(exitCode_, 0) << Output();
   EXPECT_EQ(FirstOutOfOrder(log, {"TGame.LoadEpisod (Scene1.xml) zone " + zoneId + " PosJen 999 out of range",
-                                  "TGame.LoadEpisod (Scene1.xml) - Done", "TGame.LoadLevel (0) - Done"}),
+                                  "TGame.LoadEpisod (Scene1.xml) - Done", "TGame.LoadLevel (0) - Done",
+                                  "TGame.StartLevel (1-1)", "TGame.SetPersPos heroine opened the agency",
+                                  "TGame.AddNewPersOut customer"}),
             "")
       << log;
+  EXPECT_TRUE(std::filesystem::exists(snapshot));
   EXPECT_EQ(ErrorCount(log), 0) << log;
 }
 
