@@ -128,16 +128,5 @@ void TGame::SetHeroinePicture(tPerson& p, Tick now) {
     anim = &t.PictureStay;
     if (anim->ChangeTime > 0) frame = (now - p.IdleSince - 5000) / anim->ChangeTime;
   }
-  if (anim && !anim->Pictures.empty()) {
-    const auto n = static_cast<std::size_t>(frame % static_cast<std::int64_t>(anim->Pictures.size()));
-    p.Picture = anim->Pictures[n];
-    if (n < anim->Sizes.size()) {
-      p.PictureWidth = anim->Sizes[n].X;
-      p.PictureHeight = anim->Sizes[n].Y;
-    }
-    return;
-  }
-  p.Picture = t.Picture;
-  p.PictureWidth = t.Width;
-  p.PictureHeight = t.Height;
+  ShowAnimationFrame(p, t, anim, frame);
 }

@@ -371,6 +371,9 @@ class TGame {
   void SetPersPos(tPerson& p, std::int32_t index, Tick now);
   void RequestDoorOnTheWay(const tPerson& p, std::int32_t index, double d, Tick now);
   void SetStandingPicture(tPerson& p, Tick now);
+  // Frame `frame` (taken modulo the count) of an animation, or the type's standing
+  // picture when there is no animation.
+  static void ShowAnimationFrame(tPerson& p, const TPersonType& t, const AnimePictures* anim, std::int64_t frame);
   void DeletePers(std::int32_t index);
   // Draw order: customers, zones, heroine, cleaner by key.
   struct TSortEntry {

@@ -250,10 +250,13 @@ void TGame::SetStandingPicture(tPerson& p, Tick now) {
       }
     }
   }
+  const std::int64_t change = anim && anim->ChangeTime > 0 ? anim->ChangeTime : kDefaultChangeTime;
+  ShowAnimationFrame(p, t, anim, std::llabs(now - p.BornTime) / change);
+}
+
+void TGame::ShowAnimationFrame(tPerson& p, const TPersonType& t, const AnimePictures* anim, std::int64_t frame) {
   if (anim && !anim->Pictures.empty()) {
-    const std::int64_t change = anim->ChangeTime > 0 ? anim->ChangeTime : kDefaultChangeTime;
-    const auto n = static_cast<std::size_t>((std::llabs(now - p.BornTime) / change) %
-                                            static_cast<std::int64_t>(anim->Pictures.size()));
+    const auto n = static_cast<std::size_t>(frame % static_cast<std::int64_t>(anim->Pictures.size()));
     p.AnimFrame = static_cast<std::int32_t>(n);
     p.Picture = anim->Pictures[n];
     if (n < anim->Sizes.size()) {
@@ -271,7 +274,8 @@ void TGame::DeletePers(std::int32_t index) {
   try {
     if (index < 0 || static_cast<std::size_t>(index) >= Pers.size()) return;
     tPerson& p = Pers[static_cast<std::size_t>(index)];
-    if (Services && Services->Surfaces && !p.EffectList.empty()) Services->Surfaces->DeleteEffectList(p.EffectList);
+    kav::TKavSurfaceEngine* s = Surf();
+    if (s && !p.EffectList.empty() && s->GetEffectListIndex(p.EffectList) >= 0) s->DeleteEffectList(p.EffectList);
     Pers.erase(Pers.begin() + index);
     // Stored references: the deleted figure's become -1, later ones move down.
     auto fix = [index](std::int32_t& ref) {
