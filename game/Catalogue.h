@@ -221,4 +221,6 @@ inline constexpr const char* kFixedGameplayPictures[] = {
       "Clock6.png",         "Clock7.png",        "Clock8.png",         "Clock9.png",        "Clock10.png",
       "Clock11.png",        "CashDigit0.png",    "CashDigit1.png",     "CashDigit2.png",    "CashDigit3.png",
       "CashDigit4.png",     "CashDigit5.png",    "CashDigit6.png",     "CashDigit7.png",    "CashDigit8.png",
-      "CashDigit9.png",     "CashDigitDollar.png", "CashDigitPlus.png", "Panel_Top_Full.png", "Panel_star5.png"};
+      "CashDigit9.png",     "CashDigitDollar.png", "CashDigitPlus.png", "Panel_Top_Full.png", "Panel_star5.png",
+      "Check1.png",         "Check2.png",        "Check3.png",         "Check4.png",        "Check5.png",
+      "Check6.png",         "Check7.png",        "Check8.png",         "Check9.png",        "i_vedro.png"};
