@@ -303,5 +303,127 @@ TEST_F(PlayEffects, TheSuperstarsTwinklesStayInsideTheirWidgetAndNeverEnd) {
   EXPECT_FALSE(engine_.IsEffectFinished("efAboutCustomerStars.xml"));
 }
 
+// ---- Serving customers ------------------------------------------------------------------------
+
+struct ServeCase {
+  const char* File;
+  std::uint32_t Runs;             // ms until it ends by itself; 0: it runs until the game deletes it
+  int X, Y;                       // where it is placed
+  int Left, Top, Right, Bottom;   // the box its light stays in, from (X, Y)
+};
+
+// Each serving effect runs for its time (the cleaning ones exactly the cleaning time at
+// each speed) and ends, or runs on until deleted; everything it draws stays near where
+// the game places it. Each is also written as a strip of frames over the lobby.
+TEST_F(PlayEffects, TheServingEffectsRunTheirTimeNearWhereTheyArePlaced) {
+  const ServeCase cases[] = {
+      {"efSparkleFrame.xml", 0, 300, 200, -12, -12, 192, 172},
+      {"efHlopushka.xml", 1000, 400, 300, -48, -60, 48, 48},
+      {"efCustomerTry.xml", 2000, 400, 400, -90, -175, 90, 60},
+      {"efMakeup2.xml", 0, 400, 300, -70, -100, 72, 36},
+      {"efCameraFlash.xml", 600, 400, 300, -145, -145, 145, 145},
+      {"efCustomerHeart+1.xml", 1000, 400, 300, -36, -60, 36, 30},
+      {"efRospis.xml", 1000, 400, 300, -22, -56, 120, 22},
+      {"efCleaningOutfitsFast.xml", 1500, 400, 300, -44, -50, 52, 32},
+      {"efCleaningOutfitsMed.xml", 2400, 400, 300, -44, -50, 52, 32},
+      {"efCleaningOutfitsLow.xml", 3000, 400, 300, -44, -50, 52, 32},
+      {"efCleaningBootsFast.xml", 1500, 400, 300, -44, -50, 52, 32},
+      {"efCleaningBootsMed.xml", 2400, 400, 300, -44, -50, 52, 32},
+      {"efCleaningBootsLow.xml", 3000, 400, 300, -44, -50, 52, 32},
+      {"efCleaningHatFast.xml", 1500, 400, 300, -44, -46, 52, 34},
+      {"efCleaningHatMed.xml", 2400, 400, 300, -44, -46, 52, 34},
+      {"efCleaningHatLow.xml", 3000, 400, 300, -44, -46, 52, 34},
+  };
+  for (const char* p : {"SofitGlow.png", "SofitCone.png", "Sparkle.png", "West_FxStar.png", "West_FxClapper1.png",
+                        "FxPuff.png", "FxFlash.png", "FxHeartBig.png", "FxFlourish.png", "FxPen.png", "FxBroom.png",
+                        "FxDuster.png", "FxDust.png", "FxBubble.png"})
+    LoadPicture(p);
+  for (const ServeCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    ASSERT_TRUE(engine_.LoadEffectFromFile(c.File, (kData / "Effects" / c.File).string()));
+    engine_.AddEffectToList("serve", "Coins", c.File, 1000, c.X, c.Y);
+    const std::uint32_t last = c.Runs == 0 ? 4000 : c.Runs - 20;
+    double most = 0;
+    for (std::uint32_t t = 20; t <= last; t += 20) {
+      const TLight drawn = DrawnAt(1000 + t);
+      most = std::max(most, drawn.Total);
+      if (drawn.Total == 0) continue;
+      ASSERT_GE(drawn.Left, c.X + c.Left) << t;
+      ASSERT_GE(drawn.Top, c.Y + c.Top) << t;
+      ASSERT_LE(drawn.Right, c.X + c.Right) << t;
+      ASSERT_LE(drawn.Bottom, c.Y + c.Bottom) << t;
+    }
+    EXPECT_GT(most, 255.0 * 3 * 100);  // it shows something
+    EXPECT_EQ(engine_.EffectListSize("Coins"), 1);
+    DrawnAt(1000 + (c.Runs == 0 ? 60 * 60 * 1000 : c.Runs + 20));
+    EXPECT_EQ(engine_.EffectListSize("Coins"), c.Runs == 0 ? 1 : 0);
+    if (c.Runs == 0) engine_.DeleteEffectFromList("serve", "Coins");
+    engine_.AddEffectToList("serve", "Coins", c.File, 10000, c.X, c.Y);
+    const std::uint32_t span = c.Runs == 0 ? 2000 : c.Runs;
+    std::vector<std::uint32_t> times;
+    for (int k = 0; k < 8; ++k) times.push_back(10000 + 30 + span * k / 8);
+    const std::string strip = "play-" + fs::path(c.File).stem().string() + ".png";
+    SaveStrip(strip, {times[0], times[1], times[2], times[3], times[4], times[5], times[6], times[7]}, c.X + c.Left,
+              c.Y + c.Top, c.Right - c.Left, c.Bottom - c.Top);
+    engine_.DeleteEffectFromList("serve", "Coins");
+  }
+}
+
+// The game puts a combo at (0, 0) of its list and rewrites, in screen coordinates, the
+// path of each heart and of the marquee: each named morph must run on the piecewise
+// function of its own name, and the hearts and the marquee must follow the new paths.
+TEST_F(PlayEffects, TheCombosHeartsAndMarqueeFollowThePathsTheGameWrites) {
+  struct Case {
+    const char* File;
+    int Hearts;
+  };
+  LoadPicture("FxHeartBig.png");
+  LoadPicture("FxCombo.png");
+  for (const Case& c : {Case{"efCombo2.xml", 2}, Case{"efCombo3.xml", 3}}) {
+    SCOPED_TRACE(c.File);
+    ASSERT_TRUE(engine_.LoadEffectFromFile(c.File, (kData / "Effects" / c.File).string()));
+    engine_.AddEffectToList("combo", "Coins", c.File, 1000, 0, 0);
+    TKavParticleEffect* e = engine_.GetEffectFromList("combo", "Coins");
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->SystemCount(), c.Hearts + 1);  // the hearts, then the marquee
+    auto rewrite = [e](const std::string& name, const std::string& script) {
+      EXPECT_GE(e->IndexOfMorph(name), 0) << name;
+      auto* f = dynamic_cast<TKavPiecewiseFunc*>(e->GetFunc(e->IndexOfFunc(name)));
+      ASSERT_NE(f, nullptr) << name << " is a piecewise function";
+      f->ClearPath();
+      EXPECT_NO_THROW(f->ApplyScript(script)) << name;
+    };
+    auto heartX = [](int k) { return 100 + 120 * k; };
+    for (int k = 1; k <= c.Hearts; ++k) {
+      const std::string x = std::to_string(heartX(k));
+      rewrite("FPathHeart" + std::to_string(k), "Set Linear; Path (" + x + ",350) -- \"0.5\" (" + x +
+                                                      ",325) -- \"0.5\" (" + x + ",400); Ending Stop (" + x + ",400);");
+    }
+    rewrite("FPathCombo", "Set Linear; Path (300,380) -- \"1.75\" (300,355); Ending Stop (300,355);");
+    engine_.UpdateEffectList("Coins", 1500);
+    for (int k = 1; k <= c.Hearts; ++k) {
+      ASSERT_NE(Particle("combo", k - 1), nullptr) << k;
+      EXPECT_NEAR(Particle("combo", k - 1)->Position().x, heartX(k), 0.5) << k;
+      EXPECT_NEAR(Particle("combo", k - 1)->Position().y, 325, 0.5) << k;
+    }
+    engine_.UpdateEffectList("Coins", 2000);
+    for (int k = 1; k <= c.Hearts; ++k) EXPECT_NEAR(Particle("combo", k - 1)->Position().y, 400, 0.5) << k;
+    const TKavParticle* label = Particle("combo", c.Hearts);
+    ASSERT_NE(label, nullptr);
+    EXPECT_NEAR(label->Position().x, 300, 0.5);
+    EXPECT_NEAR(label->Position().y, 380 - 25.0 / 1.75, 0.5);
+    EXPECT_GT(label->Alpha(), 0.99f);
+    engine_.UpdateEffectList("Coins", 2750);
+    EXPECT_NEAR(Particle("combo", c.Hearts)->Position().y, 355, 0.5);
+    engine_.UpdateEffectList("Coins", 3050);
+    EXPECT_LT(Particle("combo", c.Hearts)->Alpha(), 0.5f);  // the marquee fades after 1.75 s
+    EXPECT_EQ(engine_.EffectListSize("Coins"), 1);
+    engine_.UpdateEffectList("Coins", 3250);
+    EXPECT_EQ(engine_.EffectListSize("Coins"), 0);  // about 2.2 s in all
+  }
+  engine_.AddEffectToList("combo", "Coins", "efCombo3.xml", 5000, 0, 0);
+  SaveStrip("play-efCombo3.png", {5050, 5300, 5500, 5800, 6000, 6500, 6900, 7100}, 320, 125, 160, 195);
+}
+
 }  // namespace
 }  // namespace kav
