@@ -4,7 +4,9 @@
 // in a second and a half, the wish badges show the icon the game sets and bob or pulse
 // for good, and the superstar's twinkles stay inside their widget. The lamps, and the
 // heart, the storm and the badges frame by frame, are also written as pictures over the
-// West lobby for a person to look at.
+// West lobby for a person to look at. The serving effects run their time near where the
+// game places them (written as frame strips too), and the combos follow the paths the game
+// rewrites.
 #include <gtest/gtest.h>
 
 #include <algorithm>
