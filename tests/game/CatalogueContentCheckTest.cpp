@@ -110,6 +110,24 @@ TEST_P(BuiltInstallation, LacksNothingTheShippedLevelsName) {
   EXPECT_EQ(missing.SoundEvents, Names{});
 }
 
+// The pictures and effects of serving customers that the game names in its code: the
+// queue markers, the carried bucket and the grabbing pointer, the zone and customer
+// effects, the combos and the cleaning effects at each of the three cleaning speeds.
+TEST_P(BuiltInstallation, LacksNothingServingCustomersShows) {
+  TNamedContent named;
+  named.Pictures = {"Check1.png", "Check2.png", "Check3.png", "Check4.png", "Check5.png", "Check6.png",
+                    "Check7.png", "Check8.png", "Check9.png", "i_vedro.png", "CursorDrag.png"};
+  named.Effects = {"efSparkleFrame.xml",       "efHlopushka.xml",          "efCustomerTry.xml",
+                   "efMakeup2.xml",            "efCameraFlash.xml",        "efCustomerHeart+1.xml",
+                   "efCombo2.xml",             "efCombo3.xml",             "efRospis.xml",
+                   "efCleaningOutfitsFast.xml", "efCleaningOutfitsMed.xml", "efCleaningOutfitsLow.xml",
+                   "efCleaningHatFast.xml",    "efCleaningHatMed.xml",     "efCleaningHatLow.xml",
+                   "efCleaningBootsFast.xml",  "efCleaningBootsMed.xml",   "efCleaningBootsLow.xml"};
+  const TNamedContent missing = MissingContent(named, files_);
+  EXPECT_EQ(missing.Pictures, Names{});
+  EXPECT_EQ(missing.Effects, Names{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, BuiltInstallation, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Archive" : "Disk"; });
 
