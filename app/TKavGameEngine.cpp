@@ -500,6 +500,11 @@ void TKavGameEngine::DrawToMemorySurface(bool drawCursor) {
     if (Game.State != TGameState::GamePlay) {
       CursorOffsetX = CursorOffsetY = 0;
       CursorPicture = "Cursor.png";
+    } else {
+      // A customer in the player's hand: the grabbing hand, lifted to hold it.
+      CursorPicture = Game.DragCursor ? "CursorDrag.png" : "Cursor.png";
+      CursorOffsetX = 0;
+      CursorOffsetY = Game.DragCursor ? Game.DragCursorOffsetY : 0;
     }
     const int x = MouseX + CursorOffsetX, y = MouseY + CursorOffsetY;
     if (Game.DiscountCarried) {

@@ -198,6 +198,9 @@ void TKavGameEngine::FillGameServices() {
   GameServices.MousePos = [this] { return TGamePoint{MouseX, MouseY}; };
   GameServices.LastKey = [this] { return LastKey; };
   GameServices.DebugKeys = [this] { return DebugMode == kDebugCode; };
+  GameServices.LastButton = [this] {
+    return LastButton == platform::MouseButton::Right ? 1 : LastButton == platform::MouseButton::Middle ? 2 : 0;
+  };
   GameServices.Notify = [this](const std::string& text) { platform::ShowMessageBox(ProjectName, text); };
   gamePlayer_ = std::make_unique<TGamePlayerAdapter>(Players);
   GameServices.Player = gamePlayer_.get();

@@ -202,11 +202,17 @@ void TGame::ArriveCustomer(tPerson& p, std::int32_t index, Tick now) {
       p.HeartsOffset = PersTypes[static_cast<std::size_t>(p.TypeIndex)].ShiftHeartsStand;
       SetWishPictogram(p, index, now);
       Log().AddHint("TGame.SetPersPos seated " + PersName(index) + " zone " + kav::IntToStr(p.ZoneID) + " wish " +
-                    std::string(ZoneTypeName(p.Wish)));
+                    std::string(WishName(p.Wish)));
       return;
     case kStNoSeat:
       p.NoSeatTime = now;
       return;
+    case kStCashDesk:
+      return ArriveAtCashDesk(p, index, now);
+    case kStIntoZone:
+      return ArriveInZone(p, index, now);
+    case kStOutOfZone:
+      return ArriveOutOfZone(p, index, now);
     default:
       return;  // State 1 stands at its street end and is removed by the tick.
   }
@@ -294,7 +300,14 @@ void TGame::TickCustomer(tPerson& p, std::int32_t index, Tick now) {
   }
   if (Surf() && !p.EffectList.empty()) Surf()->UpdateEffectList(p.EffectList, static_cast<std::uint32_t>(now));
   TickPatience(p, index, now);
-  if (p.Hearts < 1 && !p.Leaving) LoseCustomer(p, index, now);
+  if (p.Hearts < 1 && !p.Leaving) {
+    if (IsHeld(index)) ReleaseHeld();
+    if (index == HeroineCustomer) HeroineCustomer = HeroineZone = -1;
+    LoseCustomer(p, index, now);
+    return;
+  }
+  if (p.AtPlace && p.ServiceStart > 0 && p.ServiceStart + p.ServiceTime < now) EndService(p, index, now);
+  if (p.WantsToPay && !p.Leaving && !p.Walking && GoToPay(p, index)) SetWishPictogram(p, index, now);
 }
 
 void TGame::TickPatience(tPerson& p, std::int32_t index, Tick now) {
@@ -326,10 +339,14 @@ void TGame::TickPers(Tick now) {
     if (HeroineBusyUntil > 0 && HeroineBusyUntil < now) {
       HeroineBusyUntil = 0;
       if (Surf() && !Heroine.WorkEffect.empty()) Surf()->DeleteEffectFromList(Heroine.WorkEffect, "Coins");
+      Heroine.WorkEffect.clear();
+      ContinueQueue();
     }
+    TickCleaning(now);
     for (tPerson* f : {&Heroine, &Cleaner}) {
       if (f->IdleSince > 0 && f->IdleSince + 11000 < now) f->IdleSince = 0;
     }
+    AdvanceCashQueue();
     for (std::size_t i = 0; i < Pers.size(); ++i) TickCustomer(Pers[i], static_cast<std::int32_t>(i), now);
     if (Cleaner.Present) SetPersPos(Cleaner, kCleanerIndex, now);
     for (std::size_t i = 0; i < Pers.size();) {

@@ -60,6 +60,7 @@ struct TZones {
   bool Dirty = false;               // runtime: litter lies in the zone
   std::int64_t DirtyTime = 0;       // runtime: when the litter appeared (ms)
   bool Cleaning = false;            // runtime
+  bool DirtyMale = false;           // runtime: the litter was left by a man
   std::int32_t PersInZoneTime = 6000;   // service time, ms (Kamera: × 100)
   std::int32_t PersInZoneTime2 = 6000;  // defaults to PersInZoneTime
   std::vector<std::int32_t> AfterZone;          // zone IDs

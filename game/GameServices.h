@@ -80,6 +80,8 @@ struct TGameServices {
   std::function<TGamePoint()> MousePos;
   std::function<int()> LastKey;
   std::function<bool()> DebugKeys;
+  // The button of the last press or release: 0 left, 1 right, 2 middle.
+  std::function<int()> LastButton;
   // Tells the player something that stops the game from going on (a message box).
   std::function<void(const std::string& text)> Notify;
 

@@ -33,7 +33,10 @@ void TGame::TickGame(Tick now) {
     // 2. (The tutorial's hints come with the tutorial.)
     TickFilmEffects(now);
     TickLights(now);
-    // 5, 6. (The expert goal's effect comes with the day's end; dragging with serving.)
+    // 5. (The expert goal's effect comes with the day's end.)
+    // 6. A customer in the player's hand shows the grabbing hand.
+    DragCursor = Held[0] >= 0;
+    DragCursorOffsetY = DragCursor ? -(Pers[static_cast<std::size_t>(Held[0])].PictureHeight / 2) : 0;
     // 7. The episode's ambience effects repeat all day.
     if (s)
       for (const TEpisodeEffect& e : Episod.Effects) {
@@ -43,12 +46,14 @@ void TGame::TickGame(Tick now) {
           s->AddEffectToList(e.FileName, e.List, e.FileName, time, e.Pos.X, e.Pos.Y);
       }
     TickDoorsAndLift(now);
-    // 9, 10. (The burger and selection windows come with serving.)
+    // 9. (The burger window comes with the choice games.)
+    SettleSelection(now);
     TickHeroine(now);
     TickPers(now);
     TimeLeft = ClockStandsStill(TutorialStep) ? DayLength : std::max<Tick>(0, LevelStart + DayLength - now);
     CheckEndLevel(now);
-    // 14, 15. (The invoice comes with the day's end, the cleaner's rounds with serving.)
+    // 14. (The invoice comes with the day's end.)
+    if (Cleaner.Present && Cleaner.WorkStart == 0) GenerateCharLadyPath();
   } catch (const std::exception& e) {
     Log().AddError(std::string("TGame.TickGame ") + e.what());
   }

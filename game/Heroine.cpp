@@ -90,13 +90,42 @@ void TGame::ArriveHeroine(tPerson& p, Tick now) {
         OpeningDone = true;
         Log().AddHint("TGame.SetPersPos heroine ready");
       }
+      if (!JenActions.empty())
+        ContinueQueue();
+      else if (p.HasBucket && GetZoneByID(251) >= 0) {
+        JenActions.push_back({p.X, p.Y, GetZoneByID(251)});
+        ContinueQueue();
+      }
       return;
+    case kStHeroineZone:
+      return ArriveHeroineAtZone(p, now);
+    case kStLitter: {
+      const std::int32_t zone = GetZoneByID(p.ZoneID);
+      RemoveQueueEntry(zone);
+      if (zone < 0) return ContinueQueue();
+      const TZones& z = Episod.Zones[static_cast<std::size_t>(zone)];
+      if (z.Dirty && !z.Cleaning) return StartCleaning(p, zone, now);
+      MovePers(p, p.CurrentPoint, 0, "", {}, kStIdle, 1, z.ID, z.PosJen);
+      return;
+    }
+    case kStTakeBucket:
+    case kStBucketBack:
+      return ArriveHeroineAtBucket(p, now);
+    case kStBurgerTray:
+    case kStBurgerServe:
+      RemoveQueueEntry(GetZoneByID(p.ZoneID));
+      if (!BurgerHintShown)
+        Log().AddHint("TGame.SetPersPos - the burger counter is not part of this version of the game yet");
+      BurgerHintShown = true;
+      return ContinueQueue();
     default:
       return;
   }
 }
 
 void TGame::ArriveCleaner(tPerson& p, Tick now) {
+  if (p.State == kStLitter) return ArriveCleanerAtLitter(p, now);
+  if (p.State == kStCleanerNext) return GenerateCharLadyPath();
   if (p.State != kStEntrance) return;
   OpenDoor(kCleanerIndex, now);
   PlaySound("goodmorning");

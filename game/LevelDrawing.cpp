@@ -7,6 +7,7 @@
 #include "engine/core/KavLogEngine.h"
 #include "engine/render/KavSurfaceEngine.h"
 #include "game/GameServices.h"
+#include "game/PictureCopies.h"
 #include "game/TGame.h"
 
 using Tick = TGame::Tick;
@@ -23,8 +24,8 @@ bool Inside(const TGameRect& r, std::int32_t x, std::int32_t y) {
 
 // A customer sitting or served in a zone is drawn with the zone, between its picture
 // and the part in front of the customer.
-static bool DrawnWithZone(const TGame& g, const tPerson& p) {
-  return p.AtPlace && !p.Walking && g.GetZoneByID(p.ZoneID) >= 0;
+static bool DrawnWithZone(const TGame& g, const tPerson& p, std::int32_t index) {
+  return p.AtPlace && !p.Walking && !g.IsHeld(index) && g.GetZoneByID(p.ZoneID) >= 0;
 }
 
 void TGame::DrawLevel(bool frozen) {
@@ -51,7 +52,7 @@ void TGame::DrawLevel(bool frozen) {
           continue;
         }
         if ((p->Graph == 0) != street) continue;
-        if (e.Kind == TSortEntry::TKind::Customer && DrawnWithZone(*this, *p)) continue;
+        if (e.Kind == TSortEntry::TKind::Customer && DrawnWithZone(*this, *p, e.Index)) continue;
         DrawPers(*p, e.Index, kFrame, time);
       }
     };
@@ -61,6 +62,8 @@ void TGame::DrawLevel(bool frozen) {
     if (!doorFirst) DrawDoor(kFrame);
     drawFigures(true);
     for (std::size_t i = 0; i < Pers.size(); ++i) DrawPersOverlay(Pers[i], static_cast<std::int32_t>(i), kFrame, time);
+    DrawVedro(kFrame);
+    DrawJenActionList(kFrame);
     s->DrawEffectList("Coins", kFrame, t, 0, 0);
     if (Services && Services->Ui) Services->Ui->DrawWindows();
     s->DrawEffectList("High", kFrame, t, 0, 0);
@@ -76,8 +79,13 @@ void TGame::DrawZone(std::int32_t position, const std::string& dest, Tick time) 
   if (!z.Present || z.Hidden) return;
   std::vector<std::int32_t> inside;
   for (std::size_t i = 0; i < Pers.size(); ++i)
-    if (Pers[i].ZoneID == z.ID && DrawnWithZone(*this, Pers[i])) inside.push_back(static_cast<std::int32_t>(i));
-  if (z.DrawFrameOnMouseOver && !z.PictureFrame.empty() && Inside(z.Rect, MouseX, MouseY))
+    if (Pers[i].ZoneID == z.ID && DrawnWithZone(*this, Pers[i], static_cast<std::int32_t>(i)))
+      inside.push_back(static_cast<std::int32_t>(i));
+  if (z.Type == ztVedro && BucketState != 0) return;  // the bucket is being carried
+  // The frame lights up under the pointer when the zone would take the carried group.
+  const bool offered = Held[0] >= 0 && !z.Dirty && (AllowedType == ztAny || z.Type == AllowedType) &&
+                       ZoneAccepts(position, Pers[static_cast<std::size_t>(Held[0])]);
+  if ((z.DrawFrameOnMouseOver || offered) && !z.PictureFrame.empty() && Inside(z.Rect, MouseX, MouseY))
     s->Draw(z.PictureFrame, dest, z.PosPicture.X + z.FramePos.X, z.PosPicture.Y + z.FramePos.Y);
   const bool inZone = z.Type != ztBegin && !inside.empty();
   std::string picture = z.Picture;
@@ -88,18 +96,33 @@ void TGame::DrawZone(std::int32_t position, const std::string& dest, Tick time) 
   s->Draw(picture, dest, z.PosPicture.X, z.PosPicture.Y);
   if (!z.PictureKassa.empty())
     s->Draw(z.PictureKassa, dest, z.PosPicture.X + z.PosKassa.X, z.PosPicture.Y + z.PosKassa.Y);
+  if (z.Dirty) {
+    const std::string& litter = z.DirtyMale ? z.PictureHlamM : z.PictureHlamW;
+    const TGamePoint& at = z.DirtyMale ? z.PicturePosHlamM : z.PicturePosHlamW;
+    if (!litter.empty()) s->Draw(litter, dest, z.PosPicture.X + at.X, z.PosPicture.Y + at.Y);
+  }
   for (std::int32_t i : inside) DrawPers(Pers[static_cast<std::size_t>(i)], i, dest, time);
   if (!z.PictureAfterPers.empty()) s->Draw(z.PictureAfterPers, dest, z.PosPicture.X, z.PosPicture.Y);
   if (!z.EffectList.empty()) s->DrawEffectList(z.EffectList, dest, static_cast<std::uint32_t>(time), 0, 0);
 }
 
-void TGame::DrawPers(const tPerson& p, std::int32_t /*index*/, const std::string& dest, Tick /*time*/) {
+void TGame::DrawPers(const tPerson& p, std::int32_t index, const std::string& dest, Tick /*time*/) {
   kav::TKavSurfaceEngine* s = Surf();
   if (!s || p.Picture.empty()) return;
+  const TGamePoint at = index >= 0 ? DrawPosition(p, index) : TGamePoint{p.X, p.Y};
+  const TGamePoint topLeft{at.X - p.PictureWidth / 2, at.Y - p.PictureHeight};
   int sw = 0, sh = 0;
   s->GetSurfaceSize("Pers_shadow.png", sw, sh);
-  if (sw > 0) s->Draw("Pers_shadow.png", dest, p.X - sw / 2, p.Y - sh / 2);
-  s->Draw(p.Picture, dest, p.X - p.PictureWidth / 2, p.Y - p.PictureHeight);
+  if (sw > 0 && !IsHeld(index)) s->Draw("Pers_shadow.png", dest, at.X - sw / 2, at.Y - sh / 2);
+  // A customer the player may pick up glows under the pointer.
+  if (index >= 0 && Held[0] < 0 && OpeningDone && CanTakePerson(index)) {
+    const TPersonType& t = PersTypes[static_cast<std::size_t>(p.TypeIndex)];
+    if (p.Picture == t.Picture) {
+      const TGamePoint o = OutlinePosition(topLeft);
+      s->Draw(OutlineName(t.Picture), dest, o.X, o.Y);
+    }
+  }
+  s->Draw(p.Picture, dest, topLeft.X, topLeft.Y);
 }
 
 // Hearts, the wish and the customer's own effects go over everything of the agency,
@@ -108,16 +131,17 @@ void TGame::DrawPersOverlay(const tPerson& p, std::int32_t index, const std::str
   kav::TKavSurfaceEngine* s = Surf();
   if (!s || index < 0 || p.Passerby) return;
   const TPersonType& t = PersTypes[static_cast<std::size_t>(p.TypeIndex)];
+  const TGamePoint pos = DrawPosition(p, index);
   if (p.Graph == 1) {
     for (std::int32_t h = 0; h < p.Hearts; ++h)
-      s->Draw("Heart.png", dest, p.X + p.HeartsOffset.X + h * t.DeltaBetweenHeart, p.Y + p.HeartsOffset.Y);
+      s->Draw("Heart.png", dest, pos.X + p.HeartsOffset.X + h * t.DeltaBetweenHeart, pos.Y + p.HeartsOffset.Y);
     const bool pictogram = !p.WishEffect.empty() && s->GetEffectFromList(p.WishEffect, p.EffectList) != nullptr;
     if (!pictogram && !p.WishIcon.empty() && !p.Leaving) {
       const TGamePoint at = p.AtPlace ? t.ShiftIconSit : t.ShiftIconStand;
-      s->Draw(p.WishIcon, dest, p.X + at.X, p.Y + at.Y);
+      s->Draw(p.WishIcon, dest, pos.X + at.X, pos.Y + at.Y);
     }
   }
-  if (!p.EffectList.empty()) s->DrawEffectList(p.EffectList, dest, static_cast<std::uint32_t>(time), p.X, p.Y);
+  if (!p.EffectList.empty()) s->DrawEffectList(p.EffectList, dest, static_cast<std::uint32_t>(time), pos.X, pos.Y);
 }
 
 // The leaves slide apart by the opening; the sign says whether the agency is open.

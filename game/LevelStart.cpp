@@ -100,6 +100,14 @@ void TGame::ResetLevelCounters() {
   LiftDoor = 100;
   CleanerTargets.clear();
   BucketState = 0;
+  JenActions.clear();
+  AllowedType = ztAny;
+  PressSeen = false;
+  FilmCount = PhotoCount = 0;
+  SelectHintShown = BurgerHintShown = HeroineStopped = false;
+  FotoEffect.clear();
+  DragCursor = false;
+  DragCursorOffsetY = 0;
   ClockPicture.clear();
   Paused = false;
   PauseStart = 0;
@@ -179,7 +187,7 @@ bool TGame::StartLevel() {
     if (!UltimateMode) CheckAward7Places();
     for (TZones& z : Episod.Zones) {
       z.Busy = false;
-      z.Dirty = z.Cleaning = false;
+      z.Dirty = z.Cleaning = z.DirtyMale = false;
       z.DirtyTime = 0;
     }
     Closed = true;

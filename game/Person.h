@@ -33,6 +33,10 @@ enum : std::int32_t {
   kStSeat = 10,
   kStNoSeat = 12,
   kStScript = 18,
+  kStTakeBucket = 19,    // heroine at the bucket
+  kStBucketBack = 20,    // heroine at the bucket with the bucket
+  kStBurgerTray = 21,    // heroine at the burger counter
+  kStBurgerServe = 22,   // heroine at the burger counter with a tray
   kStCleanerNext = 91,
 };
 
@@ -103,6 +107,12 @@ struct tPerson {
   std::int32_t Serial = 0;
   bool Passerby = false;
   bool Present = false;
+  // The next wish was already drawn when the service ended, so stepping out of the
+  // zone does not draw it again.
+  bool NextWishDrawn = false;
+  // The choice was settled while the customer was still inside (film set, preview),
+  // so it steps out when its take ends.
+  bool ChoiceSettled = false;
 
   bool IsCleaner() const { return CleanerLevel1 || CleanerLevel2 || CleanerLevel3; }
 };

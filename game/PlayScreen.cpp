@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kKeyEscape = 27;
 constexpr int kKeyF4 = 115;
+constexpr int kKeyF5 = 116;
+constexpr int kKeyF6 = 117;
 constexpr TGame::Tick kDebugClockStep = 10000;
 
 int Key(const TGameServices& s) { return s.LastKey ? s.LastKey() : 0; }
@@ -38,6 +40,17 @@ void KeyDownMenu(TGameServices& services, TGame& game) {
 
 }  // namespace
 
+// The developer's keys in play.
+void TGame::KeyDownInGame(int key) {
+  if (key == kKeyF4) LevelStart -= kDebugClockStep;
+  if (key == kKeyF5) {
+    ++Served;
+    AddMoney(0);
+  }
+  if (key == kKeyF6)
+    kav::LogEngine().AddHint("_KeyDown_GamePlay - demo recording is not part of this version of the game yet");
+}
+
 void TGame::MenuButton() {
   IGameInterface* ui = Services ? Services->Ui : nullptr;
   if (!DayStarted || TutorialStep == 0) return;
@@ -60,19 +73,26 @@ void RegisterPlayScreen(TGameServices& services, TGame& game) {
     game.DrawProgress("MemorySurface");
     game.DrawLevel(false);
   });
-  services.State(THandlerKind::MouseMove, TGameState::GamePlay, [&services, &game] {
-    if (!services.MousePos) return;
-    const TGamePoint p = services.MousePos();
-    game.MouseX = p.X;
-    game.MouseY = p.Y;
+  services.State(THandlerKind::MouseMove, TGameState::GamePlay, [&game] { game.MouseMoveInGame(); });
+  services.State(THandlerKind::MouseDown, TGameState::GamePlay, [&services, &game] {
+    game.MouseMoveInGame();
+    const int button = services.LastButton ? services.LastButton() : 0;
+    if (button == 0) game.LeftMouseDownInGame();
+    if (button == 1) game.RightMouseDownInGame();
   });
+  services.State(THandlerKind::MouseUp, TGameState::GamePlay, [&services, &game] {
+    game.MouseMoveInGame();
+    if (!services.LastButton || services.LastButton() == 0) game.LeftUpInGame();
+  });
+  // The second press of a double click already came as a press of its own.
+  services.State(THandlerKind::FormDblClick, TGameState::GamePlay, [] {});
   services.State(THandlerKind::KeyDown, TGameState::GamePlay, [&services, &game] {
     const int key = Key(services);
     if (key == kKeyEscape) {
       game.MenuButton();
       game.PassToWidgets = false;
     }
-    if (key == kKeyF4 && DebugKeys(services)) game.LevelStart -= kDebugClockStep;
+    if (DebugKeys(services)) game.KeyDownInGame(key);
   });
   services.State(THandlerKind::DrawMemorySurface, TGameState::Menu, [&game] { game.DrawLevel(true); });
   services.State(THandlerKind::KeyDown, TGameState::Menu, [&services, &game] { KeyDownMenu(services, game); });

@@ -412,6 +412,119 @@ class TGame {
   static std::int32_t LiftDoorAt(Tick sinceStart);
   void TickLights(Tick now);
 
+  // ---- Serving: the player's hands, the heroine's queue, service and payment -------
+  // (game/PlayInput.cpp, game/Combos.cpp, game/ActionQueue.cpp, game/Service.cpp,
+  // game/CashDesk.cpp, game/Cleaning.cpp, game/QueueMarkers.cpp)
+
+  // One entry of the heroine's queue: where the player clicked and the zone position.
+  struct tJenAction {
+    std::int32_t X = 0, Y = 0;
+    std::int32_t Zone = -1;
+  };
+  using tJenActionList = std::vector<tJenAction>;
+  tJenActionList JenActions;  // entry 0 is her current target
+  tZoneTypes AllowedType = ztAny;  // where the carried group may be put down
+  bool PressSeen = false;          // set by a release; cleared by every left press
+  std::int32_t FilmCount = 0, PhotoCount = 0;
+  bool SelectHintShown = false;    // the selection windows' hint of this level
+  bool BurgerHintShown = false;
+  bool HeroineStopped = false;     // she was stopped on her way: set off from the nearest point
+  std::string FotoEffect;          // the camera flash running in "Coins"
+  TGamePoint BucketPos;            // where the bucket picture stands now
+  bool DragCursor = false;         // the frame shows "CursorDrag.png" ...
+  std::int32_t DragCursorOffsetY = 0;  // ... this far above the pointer
+
+  // Hit rectangles of a customer: its standing picture where it stands, and the box of
+  // its hearts; the carried picture at the pointer and its middle third.
+  TGameRect PictureRect(const tPerson& p) const;
+  TGameRect HeartsBox(const tPerson& p) const;
+  void GetPersonRect(std::int32_t index, TGameRect& full, TGameRect& inner) const;
+  // Where a figure is drawn: at the pointer while carried, else where it stands.
+  TGamePoint DrawPosition(const tPerson& p, std::int32_t index) const;
+  bool IsHeld(std::int32_t index) const;
+  bool CanTakePerson(std::int32_t index) const;
+  bool CanClickOnPerson(std::int32_t index) const;
+  bool CanDropPerson(std::int32_t zone, std::int32_t index) const;
+  // A zone accepts the customer: free (or a pair zone with its second place free), of
+  // the customer's wish, and a VIP zone only for a VIP.
+  bool ZoneAccepts(std::int32_t zone, const tPerson& p) const;
+  // The nearest zone of `zone`'s type a further customer of a group may go to, or -1.
+  std::int32_t GetZoneNear(std::int32_t zone, std::int32_t exclude, bool vip, bool checkVip) const;
+  // Customers that belong to a zone (seated, waiting, served or stepping out of it).
+  std::int32_t CustomersAtZone(std::int32_t zone) const;
+  // The input handlers of the play screen.
+  void LeftMouseDownInGame();
+  void LeftUpInGame();
+  void RightMouseDownInGame();
+  void MouseMoveInGame();
+  void KeyDownInGame(int key);
+  void TakePerson(std::int32_t index, Tick now);
+  bool DropHeld(Tick now);
+  // Puts customer `index` down on zone `zone`; `delay` is its sound's delay.
+  void PlaceOnZone(std::int32_t index, std::int32_t zone, std::int32_t soundDelay, Tick now);
+  void ReleaseHeld();
+  void StartSparkleFrames(Tick now);
+  void RemoveSparkleFrames();
+  void GainHearts(tPerson& p, std::int32_t n) const;
+  void CheckAllStationsBusy();
+  void StartCombo(const std::vector<std::int32_t>& group, Tick now);
+  // The heroine's queue: appends a clicked zone (false when it is already queued).
+  bool QueueZone(std::int32_t zone, Tick now);
+  bool QueueHolds(std::int32_t zone) const;
+  // Sends her to the first entry unless she walks, works or waits at a film set.
+  void SendHeroineIfFree();
+  void ActionJen(std::int32_t zone);
+  void ContinueQueue();
+  void RemoveQueueEntry(std::int32_t zone);
+  void ArriveHeroineAtZone(tPerson& h, Tick now);
+  void ArriveHeroineAtBucket(tPerson& h, Tick now);
+  void ServeCustomer(std::int32_t customer, std::int32_t zone, Tick now);
+  // The customer at a zone who waits for the heroine (-1 when nobody waits).
+  std::int32_t WaitingCustomerAt(std::int32_t zone) const;
+  std::int32_t ActingCustomerAt(std::int32_t zone) const;
+  bool HeroineStandsAt(std::int32_t zone) const;
+  bool HeroineAtCashDesk() const;
+  std::int32_t GetZoneForKamera(const TGamePoint& camera) const;
+  // The numbered markers of the queue: picture and place.
+  struct TQueueMarker {
+    std::int32_t Number = 0;
+    TGamePoint Pos;
+  };
+  std::vector<TQueueMarker> QueueMarkers() const;
+  void CheckMultiTaskAward();
+  void DrawJenActionList(const std::string& dest);
+  void DrawVedro(const std::string& dest);
+
+  // Service inside a zone and its choice.
+  void SettleSelection(Tick now);
+  void SelectResultNeutral(std::int32_t customer, std::int32_t zone, Tick now);
+  void ArriveInZone(tPerson& p, std::int32_t index, Tick now);
+  void ArriveOutOfZone(tPerson& p, std::int32_t index, Tick now);
+  void EndService(tPerson& p, std::int32_t index, Tick now);
+  void WalkIntoZone(tPerson& p, const TZones& z);
+  void StepOutOfZone(tPerson& p, const TZones& z);
+  void FreeZoneOf(const tPerson& p, std::int32_t index);
+  // The cash desk: its places in zone order (the first is the head).
+  std::vector<std::int32_t> CashPlaces() const;
+  std::int32_t FreeCashPlace() const;
+  bool GoToPay(tPerson& p, std::int32_t index);
+  void ArriveAtCashDesk(tPerson& p, std::int32_t index, Tick now);
+  void AdvanceCashQueue();
+  // The customer standing at a cash-desk place (first in place order), or -1.
+  std::int32_t CustomerAtCashDesk() const;
+  void Payment(std::int32_t index, bool heroineArrived, Tick now);
+  void AddMoney(std::int32_t amount);
+  void CreateCupEffect(std::int32_t n);
+  void GrantAward(std::int32_t n);
+  // Litter and cleaning.
+  void LeaveLitter(std::int32_t zone, const tPerson& p, Tick now);
+  static std::string CleaningEffectFile(tZoneTypes type, const tPerson& cleaner);
+  void StartCleaning(tPerson& f, std::int32_t zone, Tick now);
+  void TickCleaning(Tick now);
+  void FinishCleaning(tPerson& f, std::int32_t figure);
+  void ArriveCleanerAtLitter(tPerson& c, Tick now);
+  void GenerateCharLadyPath();
+
   // ---- Drawing the level (game/LevelDrawing.cpp)
   // The whole level into "MemorySurface"; frozen shows the effect lists as they were
   // when the pause began.

@@ -147,6 +147,8 @@ void TGame::SetPersPos(tPerson& p, std::int32_t index, Tick now) {
     if (!p.Walking) {
       if (p.IsHeroine)
         SetHeroinePicture(p, now);
+      else if (IsHeld(index))
+        ShowAnimationFrame(p, PersTypes[static_cast<std::size_t>(p.TypeIndex)], nullptr, 0);
       else
         SetStandingPicture(p, now);
       return;
@@ -307,8 +309,11 @@ void TGame::SortByKey(std::vector<TSortEntry>& list) {
 void TGame::CreateSortPersByY() {
   try {
     SortPersByY.clear();
-    for (std::size_t i = 0; i < Pers.size(); ++i)
-      SortPersByY.push_back({TSortEntry::TKind::Customer, static_cast<std::int32_t>(i), Pers[i].Y});
+    for (std::size_t i = 0; i < Pers.size(); ++i) {
+      const auto index = static_cast<std::int32_t>(i);
+      const std::int32_t key = IsHeld(index) ? MouseY + Pers[i].PictureHeight / 2 : Pers[i].Y;
+      SortPersByY.push_back({TSortEntry::TKind::Customer, index, key});
+    }
     for (std::size_t i = 0; i < Episod.Zones.size(); ++i) {
       const TZones& z = Episod.Zones[i];
       if (!z.Present || z.Picture.empty()) continue;

@@ -22,3 +22,17 @@ inline std::string_view ZoneTypeName(tZoneTypes t) {
   return t < std::size(kNames) ? kNames[t] : std::string_view("?");
 }
 
+// A customer's wish as the log names it ("pay" when it has none left).
+inline std::string_view WishName(tZoneTypes t) {
+  switch (t) {
+    case ztNone: return "pay";
+    case ztKabinka: return "Casting";
+    case ztFootWears: return "Film";
+    case ztMakeUp: return "Fitting";
+    case ztFoto: return "Photo";
+    case ztPreview: return "Preview";
+    case ztKamera: return "Camera";
+    case ztBurger: return "Burger";
+    default: return ZoneTypeName(t);
+  }
+}
