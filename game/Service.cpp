@@ -53,19 +53,28 @@ void TGame::SelectResultNeutral(std::int32_t customer, std::int32_t zone, Tick /
   p.Bill += z.Money;
   Log().AddHint("TGame.SelectResult (" + kav::IntToStr(static_cast<int>(z.Type)) + ", neutral, " +
                 kav::IntToStr(p.Hearts) + " -> " + kav::IntToStr(p.Hearts) + ")");
-  if (z.Type == ztKamera && p.AtPlace && p.ServiceStart > 0) {
-    // The camera work ends with the choice.
-    p.ServiceStart = 0;
-    CameraTimer = 0;
-    StepOutOfZone(p, z);
-  } else if (p.AtPlace && !p.Walking && p.ServiceStart == 0) {
-    p.WaitsForHeroine = false;
-    StepOutOfZone(p, z);
-  } else if (p.AtPlace) {
-    p.ChoiceSettled = true;  // steps out when its take ends
-  } else {
-    p.WaitsForHeroine = false;
-    WalkIntoZone(p, z);
+  p.WaitsForHeroine = false;
+  switch (z.Type) {
+    case ztKamera:
+      // The camera work ends with the choice.
+      p.ServiceStart = 0;
+      CameraTimer = 0;
+      StepOutOfZone(p, z);
+      break;
+    case ztFootWears:
+    case ztPreview:
+      // Already inside since it was put down: out when the take is over.
+      if (p.ServiceStart > 0 || p.Walking)
+        p.ChoiceSettled = true;
+      else
+        StepOutOfZone(p, z);
+      break;
+    case ztFoto:
+      StepOutOfZone(p, z);  // the photo is taken
+      break;
+    default:
+      WalkIntoZone(p, z);
+      break;
   }
   HeroineCustomer = HeroineZone = -1;
   ContinueQueue();
