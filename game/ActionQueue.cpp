@@ -62,8 +62,10 @@ void TGame::SendHeroineIfFree() {
   ActionJen(JenActions.front().Zone);
 }
 
+// After a piece of work she goes on with her queue; on her way or while sweeping she
+// finishes that first (her arrival goes on with it).
 void TGame::ContinueQueue() {
-  if (!JenActions.empty()) ActionJen(JenActions.front().Zone);
+  if (!JenActions.empty() && !Heroine.Walking && !Heroine.AtPlace) ActionJen(JenActions.front().Zone);
 }
 
 void TGame::RemoveQueueEntry(std::int32_t zone) {

@@ -212,8 +212,9 @@ struct TGameplayPicture {
 bool IsShippedCatalogue(std::string_view file);
 
 // The gameplay's pictures that no catalogue names: the shadow under every figure, the
-// hearts and wish icons over customers, the panel's clock, the money digits and the
-// Ultimate progress bar.
+// hearts and wish icons over customers, the panel's clock, the money digits, the
+// Ultimate progress bar, the heroine's queue markers, the carried bucket and the hand
+// that holds a carried customer.
 inline constexpr const char* kFixedGameplayPictures[] = {
       "Pers_shadow.png",    "Heart.png",         "icon_scenary.png",   "icon_camera.png",   "icon_fitting.png",
       "icon_photo.png",     "icon_signature.png", "icon_mikrofon.png", "icon_camera2.png",  "i_icon.png",
@@ -223,4 +224,4 @@ inline constexpr const char* kFixedGameplayPictures[] = {
       "CashDigit4.png",     "CashDigit5.png",    "CashDigit6.png",     "CashDigit7.png",    "CashDigit8.png",
       "CashDigit9.png",     "CashDigitDollar.png", "CashDigitPlus.png", "Panel_Top_Full.png", "Panel_star5.png",
       "Check1.png",         "Check2.png",        "Check3.png",         "Check4.png",        "Check5.png",
-      "Check6.png",         "Check7.png",        "Check8.png",         "Check9.png",        "i_vedro.png"};
+      "Check6.png",         "Check7.png",        "Check8.png",         "Check9.png",        "i_vedro.png",       "CursorDrag.png"};

@@ -307,7 +307,7 @@ void TGame::TickCustomer(tPerson& p, std::int32_t index, Tick now) {
     return;
   }
   if (p.AtPlace && p.ServiceStart > 0 && p.ServiceStart + p.ServiceTime < now) EndService(p, index, now);
-  if (p.WantsToPay && !p.Leaving && !p.Walking && GoToPay(p, index)) SetWishPictogram(p, index, now);
+  if (p.WantsToPay && !p.Leaving && !p.Walking) GoToPay(p, index);
 }
 
 void TGame::TickPatience(tPerson& p, std::int32_t index, Tick now) {
