@@ -44,7 +44,7 @@ bool TGame::QueueZone(std::int32_t zone, Tick /*now*/) {
   const TZones& z = Episod.Zones[static_cast<std::size_t>(zone)];
   // With the bucket in the agency she fetches it before cleaning.
   const std::int32_t bucket = GetZoneByID(kBucketZoneID);
-  if (z.Dirty && !z.Busy && bucket >= 0 && Episod.Zones[static_cast<std::size_t>(bucket)].Present &&
+  if (ZoneCleanable(zone) && bucket >= 0 && Episod.Zones[static_cast<std::size_t>(bucket)].Present &&
       BucketState == 0 && !QueueHolds(bucket))
     JenActions.push_back({MouseX, MouseY, bucket});
   JenActions.push_back({MouseX, MouseY, zone});
@@ -114,7 +114,7 @@ void TGame::ActionJen(std::int32_t zone) {
       state = h.CarriesTray ? kStBurgerServe : kStBurgerTray;
     } else if (z.Type == ztVedro) {
       state = BucketState == 1 ? kStBucketBack : kStTakeBucket;
-    } else if (!z.Busy && z.Dirty) {
+    } else if (ZoneCleanable(zone)) {
       state = kStLitter;
       target = z.PosJenIn >= 0 ? z.PosJenIn : z.PosJen;
     }

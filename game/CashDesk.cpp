@@ -133,12 +133,12 @@ void TGame::Payment(std::int32_t index, bool heroineArrived, Tick now) {
       mood = p.Hearts == p.HeartsAtArrival ? "happy" : p.Hearts < 3 ? "unhappy" : "medium";
     (mood == "happy" ? HappyCount : mood == "medium" ? MediumCount : UnhappyCount) += 1;
     ++HeartHistogram[static_cast<std::size_t>(std::clamp(p.Hearts, 0, 5))];
-    AddMoney(p.Bill);
     const auto tip = static_cast<std::int32_t>(std::nearbyint(p.Bill * p.Hearts * 10 / 100.0));
-    Tips += tip;
-    // (The floating amount comes with the day's result.)
     Log().AddHint("TGame.Payment " + PersName(index) + " Bill=" + kav::IntToStr(p.Bill) + " Hearts=" +
                   kav::IntToStr(p.Hearts) + " Tip=" + kav::IntToStr(tip) + " " + mood);
+    AddMoney(p.Bill);
+    Tips += tip;
+    // (The floating amount comes with the day's result.)
   } catch (const std::exception& e) {
     Log().AddError(std::string("TGame.Payment ") + e.what());
   }

@@ -85,7 +85,7 @@ void TGame::GenerateCharLadyPath() {
     std::int32_t best = -1;
     for (std::size_t i = 0; i < Episod.Zones.size(); ++i) {
       const TZones& z = Episod.Zones[i];
-      if (!z.Dirty || z.Cleaning || z.Busy) continue;
+      if (!ZoneCleanable(static_cast<std::int32_t>(i))) continue;
       if (best < 0 || z.DirtyTime < Episod.Zones[static_cast<std::size_t>(best)].DirtyTime)
         best = static_cast<std::int32_t>(i);
     }

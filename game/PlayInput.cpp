@@ -75,6 +75,28 @@ std::int32_t TGame::CustomersAtZone(std::int32_t zone) const {
   return n;
 }
 
+bool TGame::ZoneFreeFor(std::int32_t zone, const tPerson* p) const {
+  const TZones& z = Episod.Zones[static_cast<std::size_t>(zone)];
+  if (!z.Busy) return true;
+  bool self = false;
+  for (const tPerson& o : Pers) {
+    if (o.Passerby || o.Leaving || o.Graph != 1 || o.ZoneID != z.ID) continue;
+    if (&o != p) return false;
+    self = true;
+  }
+  return self;
+}
+
+bool TGame::ZoneCleanable(std::int32_t zone) const {
+  const TZones& z = Episod.Zones[static_cast<std::size_t>(zone)];
+  if (!z.Dirty || z.Cleaning) return false;
+  for (const tPerson& o : Pers)
+    if (!o.Passerby && !o.Leaving && o.Graph == 1 && o.ZoneID == z.ID &&
+        (o.AtPlace || o.Walking || o.WaitsForHeroine || o.WalkStart > 0))
+      return false;
+  return true;
+}
+
 bool TGame::CanTakePerson(std::int32_t index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= Pers.size()) return false;
   if (Services && Services->Ui && Services->Ui->TopWindow() != "WGame") return false;
@@ -126,7 +148,7 @@ bool TGame::ZoneAccepts(std::int32_t zone, const tPerson& p) const {
   const TZones& z = Episod.Zones[static_cast<std::size_t>(zone)];
   if (z.VIP && !p.VIP) return false;
   if (z.Type != p.Wish && p.Wish != ztAny) return false;
-  if (!z.Busy) return true;
+  if (ZoneFreeFor(zone, &p)) return true;
   return z.TwoPers && CustomersAtZone(zone) < 2;
 }
 
@@ -185,7 +207,7 @@ void TGame::LeftMouseDownInGame() {
       if (!z.Present || z.Type == ztBegin || !Inside(z.Rect, MouseX, MouseY)) continue;
       if (!ServiceZone(z.Type)) return;
       const auto zone = static_cast<std::int32_t>(i);
-      bool queue = z.Type == ztKassa || (!z.Busy && z.Dirty);
+      bool queue = z.Type == ztKassa || ZoneCleanable(zone);
       if (z.Busy && !queue) {
         const std::int32_t waiting = WaitingCustomerAt(zone);
         queue = (waiting >= 0 && !Pers[static_cast<std::size_t>(waiting)].WantsToPay &&
@@ -248,7 +270,9 @@ void TGame::StartSparkleFrames(Tick now) {
   if (!s || s->GetEffectIndex("efSparkleFrame.xml") < 0 || !CarryTarget(AllowedType)) return;
   for (std::size_t i = 0; i < Episod.Zones.size(); ++i) {
     const TZones& z = Episod.Zones[i];
-    if (!z.Present || z.Busy || z.Dirty || z.Type != AllowedType || s->GetEffectListIndex(z.EffectList) < 0) continue;
+    if (!z.Present || z.Dirty || z.Type != AllowedType || s->GetEffectListIndex(z.EffectList) < 0 ||
+        !ZoneFreeFor(static_cast<std::int32_t>(i), &Pers[static_cast<std::size_t>(Held[0])]))
+      continue;
     const std::string name = "efSparkleFrame" + kav::IntToStr(static_cast<std::int64_t>(i));
     s->AddEffectToList(name, z.EffectList, "efSparkleFrame.xml", static_cast<std::uint32_t>(now), z.PosPicture.X,
                        z.PosPicture.Y);

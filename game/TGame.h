@@ -452,6 +452,11 @@ class TGame {
   std::int32_t GetZoneNear(std::int32_t zone, std::int32_t exclude, bool vip, bool checkVip) const;
   // Customers that belong to a zone (seated, waiting, served or stepping out of it).
   std::int32_t CustomersAtZone(std::int32_t zone) const;
+  // The zone is free, or only `p` holds it (a customer back on the station it just left).
+  bool ZoneFreeFor(std::int32_t zone, const tPerson* p) const;
+  // The zone has litter nobody sweeps yet, and whoever holds it only stands in front of
+  // it waiting to be moved on, so it can be swept.
+  bool ZoneCleanable(std::int32_t zone) const;
   // The input handlers of the play screen.
   void LeftMouseDownInGame();
   void LeftUpInGame();
