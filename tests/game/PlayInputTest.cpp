@@ -410,6 +410,40 @@ TEST_F(PlayInput, AwardSevenWhenTheDropLeavesNoStationFree) {
   }
 }
 
+// A drop that leaves every seat empty calls the next customer in.
+TEST_F(PlayInput, ADropThatEmptiesTheSeatsCallsTheNextCustomer) {
+  struct Case {
+    const char* name;
+    bool otherSeated;
+    bool called;
+  };
+  const Case cases[] = {{"the last seated customer", false, true}, {"another one still seated", true, false}};
+  ASSERT_TRUE(Open());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game_.Pers.clear();
+    for (std::int32_t id : {101, 102, 20}) Z(id).Busy = false;
+    Quiet();
+    const std::int32_t i = Seat("Men1", 101, ztKabinka);
+    if (c.otherSeated) Seat("Girl1", 102, ztMakeUp);
+    Take(i);
+    DropOn(20);
+    EXPECT_FALSE(Z(101).Busy);
+    EXPECT_EQ(game_.ForcedArrival, c.called ? now_ : 0);
+  }
+  // Seven seconds later the called customer comes along the street.
+  game_.Pers.clear();
+  for (std::int32_t id : {101, 102, 20}) Z(id).Busy = false;
+  Quiet();
+  const std::int32_t i = Seat("Men1", 101, ztKabinka);
+  Take(i);
+  DropOn(20);
+  Run(6900);
+  EXPECT_EQ(Count("TGame.AddNewPersOut customer"), 0);
+  Run(300);
+  EXPECT_EQ(Count("TGame.AddNewPersOut customer"), 1);
+}
+
 TEST_F(PlayInput, AwardSevenComesOncePerLevel) {
   ASSERT_TRUE(Open());
   for (std::int32_t id : {21, 22, 23, 30, 40, 41, 50, 60, 70}) Z(id).Busy = true;
