@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -198,15 +199,27 @@ void ServeFrameOurs(benchmark::State& state) {
 void ServeFrameTitle(benchmark::State& state) { TitleFrames(Plain(), state); }
 void ServeFramePlay(benchmark::State& state) { PlayFrames(Plain(), state); }
 
-// Keeps each benchmark's real time per iteration for the ratios after the run.
+// Keeps each benchmark's real time per iteration for the ratios after the run: the
+// median of the repetitions when there are several, else the run's own.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> Times;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration) Times[r.run_name.function_name] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      const std::string& name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        Times[name] = r.GetAdjustedRealTime();
+        medians_.insert(name);
+      } else if (r.run_type == Run::RT_Iteration && !medians_.count(name)) {
+        Times[name] = r.GetAdjustedRealTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
+
+ private:
+  std::set<std::string> medians_;
 };
 
 void PrintRatio(const RatioReporter& r, const char* of, const char* to, const char* goal) {
