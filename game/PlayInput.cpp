@@ -129,7 +129,9 @@ bool TGame::CanClickOnPerson(std::int32_t index) const {
   if (zone < 0) return false;
   const tZoneTypes type = Episod.Zones[static_cast<std::size_t>(zone)].Type;
   if (type == ztBegin) return false;
-  if (!p.WaitsForHeroine && !FilmLike(type) && type != ztKassa) return false;
+  // Only a customer the heroine still has to see is a click target: one that stepped out
+  // of a film set with its next wish is picked up, not clicked.
+  if (!p.WaitsForHeroine && type != ztKassa) return false;
   TGameRect r = PictureRect(p);
   r.Left -= 10;
   r.Right += 10;

@@ -151,7 +151,8 @@ TEST_F(PlayInput, CanClickOnPersonAcrossItsConditions) {
       {"waits at a booth, beyond", 20, waits, 32, -50, false},
       {"waits at a booth, on the hearts", 20, waits, 5, -115, true},
       {"at a booth without waiting", 20, [](tPerson&) {}, 0, -50, false},
-      {"acting on the film set", 30, [](tPerson&) {}, 0, -50, true},
+      {"waits at the film set after its take", 30, waits, 0, -50, true},
+      {"out of the film set with its next wish", 30, [](tPerson&) {}, 0, -50, false},
       {"inside the booth", 20,
        [](tPerson& p) {
          p.WaitsForHeroine = true;
