@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "tests/support/CopiedInstall.h"
@@ -60,6 +62,15 @@ class ProgramRunTest : public ::testing::Test {
   std::filesystem::path User() const { return folder_.Path() / "data" / "Quillory" / "Tavorin"; }
   std::string UserFile(const std::string& name) const { return kav::test::ReadAll((User() / name).string()); }
   std::string Log() const { return UserFile("Tavorin.log"); }
+  // `key` in the user folder's `file` (the profile or the options) set to `value`.
+  void SetValue(const std::string& file, const std::string& key, const std::string& value) {
+    std::string text = UserFile(file);
+    const std::regex tag("<" + key + ">[^<]*</" + key + ">");
+    ASSERT_TRUE(std::regex_search(text, tag)) << file << " holds no " << key << "\n" << text;
+    text = std::regex_replace(text, tag, "<" + key + ">" + value + "</" + key + ">",
+                              std::regex_constants::format_first_only);
+    std::ofstream((User() / file).string(), std::ios::binary | std::ios::trunc) << text;
+  }
   std::string Output() const { return kav::test::ReadAll(Path("out.txt")); }
 
   kav::test::TempFolder folder_;

@@ -20,45 +20,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/RunLogAndScreen.h"
 #include "tests/app/ProgramRunSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kav::test::ErrorCount;
+using kav::test::IndexOf;
+using kav::test::TimedLines;
+using kav::test::TLogLine;
+using kav::test::ButtonCentre;
+using kav::test::TPoint;
 
 constexpr long kFrameMs = 20;
 
 // ---- The log ---------------------------------------------------------------------------
-
-// One line of the log: its time stamp in ms and the text after it.
-struct TLogLine {
-  long Ms = 0;
-  std::string Text;
-};
-
-std::vector<TLogLine> TimedLines(const std::string& log) {
-  static const std::regex kStamp(R"(^\((\d+):(\d+):(\d+):(\d+)\)\s+(.*?)\r?$)");
-  std::vector<TLogLine> lines;
-  std::size_t at = 0;
-  while (at < log.size()) {
-    std::size_t end = log.find('\n', at);
-    if (end == std::string::npos) end = log.size();
-    const std::string line = log.substr(at, end - at);
-    std::smatch m;
-    if (std::regex_match(line, m, kStamp))
-      lines.push_back({((std::stol(m[1]) * 60 + std::stol(m[2])) * 60 + std::stol(m[3])) * 1000 + std::stol(m[4]),
-                       m[5]});
-    at = end + 1;
-  }
-  return lines;
-}
-
-// The index of the first line from `from` on that contains `needle`; -1 when none.
-long IndexOf(const std::vector<TLogLine>& lines, const std::string& needle, long from = 0) {
-  for (std::size_t i = static_cast<std::size_t>(std::max(from, 0L)); i < lines.size(); ++i)
-    if (lines[i].Text.find(needle) != std::string::npos) return static_cast<long>(i);
-  return -1;
-}
 
 // How many lines in [from, to) contain `needle`.
 int CountOf(const std::vector<TLogLine>& lines, const std::string& needle, long from = 0, long to = -1) {
@@ -90,11 +67,6 @@ std::vector<long> InOrder(const std::vector<TLogLine>& lines, const std::vector<
   return found;
 }
 
-int ErrorCount(const std::string& log) {
-  std::smatch m;
-  return std::regex_search(log, m, std::regex(R"(\[ Errors : (\d+) ,)")) ? std::stoi(m[1]) : -1;
-}
-
 // ---- Snapshots -------------------------------------------------------------------------
 
 std::string SnapshotPath(const std::string& name) {
@@ -115,10 +87,6 @@ void ExpectSnapshot(const std::vector<TLogLine>& lines, const std::string& name,
 }
 
 // ---- Screen positions from the scene file ------------------------------------------------
-
-struct TPoint {
-  int X = -1, Y = -1;
-};
 
 // The width and height of a PNG file from its header; (-1, -1) when it is not one.
 TPoint PngSize(const fs::path& file) {
@@ -263,26 +231,6 @@ constexpr const char* kEnvironment =
     "SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TAVORIN_FRAME_MS=20 "
     "TAVORIN_SEED=1 TAVORIN_EXIT_AFTER_MS=200000 ";
 
-// The centre of widget `name` of window `window` on the 800 x 600 screen.
-TPoint ButtonCentre(const std::string& window, const std::string& name) {
-  const fs::path file = fs::path(TAVORIN_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "content" /
-                        "ui" / (window + ".xml");
-  const std::string ui = kav::test::ReadAll(file.string());
-  auto property = [&ui](const std::string& object, const std::string& key) -> int {
-    const std::size_t at = ui.find("<p n=\"Name\">" + object + "</p>");
-    if (at == std::string::npos) return -1;
-    const std::string body = ui.substr(at, ui.find("</o>", at) - at);
-    std::smatch m;
-    if (!std::regex_search(body, m, std::regex("<p n=\"" + key + R"(">(-?\d+)</p>)"))) return -1;
-    return std::stoi(m[1]);
-  };
-  const int formW = property(window, "Width"), formH = property(window, "Height");
-  const int left = property(name, "Left"), top = property(name, "Top");
-  const int w = property(name, "Width"), h = property(name, "Height");
-  if (formW < 0 || formH < 0 || left < 0 || top < 0 || w < 0 || h < 0) return {};
-  return {(800 - formW) / 2 + left + w / 2, (600 - formH) / 2 + top + h / 2};
-}
-
 class ServingRun : public ProgramRunTest {
  protected:
   void SetUp() override {
@@ -300,14 +248,6 @@ class ServingRun : public ProgramRunTest {
   void MakePlayer() {
     Play(kNewPlayer);
     ASSERT_EQ(exitCode_, 0) << Output();
-  }
-  void SetValue(const std::string& file, const std::string& key, const std::string& value) {
-    std::string text = UserFile(file);
-    const std::regex tag("<" + key + ">[^<]*</" + key + ">");
-    ASSERT_TRUE(std::regex_search(text, tag)) << file << " holds no " << key << "\n" << text;
-    text = std::regex_replace(text, tag, "<" + key + ">" + value + "</" + key + ">",
-                              std::regex_constants::format_first_only);
-    std::ofstream((User() / file).string(), std::ios::binary | std::ios::trunc) << text;
   }
   // The copy's customer type: the hearts it arrives with and its most.
   std::pair<int, int> HeartsOf(const std::string& type) const {

@@ -16,36 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/RunLogAndScreen.h"
 #include "tests/app/ProgramRunSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kav::test::ErrorCount;
+using kav::test::IndexOf;
+using kav::test::TimedLines;
+using kav::test::TLogLine;
+using kav::test::ButtonCentre;
+using kav::test::TPoint;
 
 constexpr long kFrameMs = 20;
-
-// One line of the log: its time stamp in ms and the text after it.
-struct TLogLine {
-  long Ms = 0;
-  std::string Text;
-};
-
-std::vector<TLogLine> TimedLines(const std::string& log) {
-  static const std::regex kStamp(R"(^\((\d+):(\d+):(\d+):(\d+)\)\s+(.*?)\r?$)");
-  std::vector<TLogLine> lines;
-  std::size_t at = 0;
-  while (at < log.size()) {
-    std::size_t end = log.find('\n', at);
-    if (end == std::string::npos) end = log.size();
-    const std::string line = log.substr(at, end - at);
-    std::smatch m;
-    if (std::regex_match(line, m, kStamp))
-      lines.push_back({((std::stol(m[1]) * 60 + std::stol(m[2])) * 60 + std::stol(m[3])) * 1000 + std::stol(m[4]),
-                       m[5]});
-    at = end + 1;
-  }
-  return lines;
-}
 
 // The times of the lines that contain `needle`, in order.
 std::vector<long> TimesOf(const std::vector<TLogLine>& lines, const std::string& needle) {
@@ -55,21 +39,9 @@ std::vector<long> TimesOf(const std::vector<TLogLine>& lines, const std::string&
   return times;
 }
 
-// The index of the first line from `from` on that contains `needle`; -1 when none.
-long IndexOf(const std::vector<TLogLine>& lines, const std::string& needle, long from = 0) {
-  for (std::size_t i = static_cast<std::size_t>(std::max(from, 0L)); i < lines.size(); ++i)
-    if (lines[i].Text.find(needle) != std::string::npos) return static_cast<long>(i);
-  return -1;
-}
-
 long TimeOf(const std::vector<TLogLine>& lines, const std::string& needle) {
   const long i = IndexOf(lines, needle);
   return i < 0 ? -1 : lines[static_cast<std::size_t>(i)].Ms;
-}
-
-int ErrorCount(const std::string& log) {
-  std::smatch m;
-  return std::regex_search(log, m, std::regex(R"(\[ Errors : (\d+) ,)")) ? std::stoi(m[1]) : -1;
 }
 
 std::string GameFile(const std::string& relative) {
@@ -123,30 +95,6 @@ TPatience PatienceOf(const std::string& type) {
   return p;
 }
 
-// The centre of widget `name` on the screen: its form is centred on 800 x 600.
-struct TPoint {
-  int X = -1, Y = -1;
-};
-
-TPoint ButtonCentre(const std::string& window, const std::string& name) {
-  const fs::path file = fs::path(TAVORIN_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "content" /
-                        "ui" / (window + ".xml");
-  const std::string ui = kav::test::ReadAll(file.string());
-  auto property = [&ui](const std::string& object, const std::string& key) -> int {
-    const std::size_t at = ui.find("<p n=\"Name\">" + object + "</p>");
-    if (at == std::string::npos) return -1;
-    const std::string body = ui.substr(at, ui.find("</o>", at) - at);
-    std::smatch m;
-    if (!std::regex_search(body, m, std::regex("<p n=\"" + key + R"(">(-?\d+)</p>)"))) return -1;
-    return std::stoi(m[1]);
-  };
-  const int formW = property(window, "Width"), formH = property(window, "Height");
-  const int left = property(name, "Left"), top = property(name, "Top");
-  const int w = property(name, "Width"), h = property(name, "Height");
-  if (formW < 0 || formH < 0 || left < 0 || top < 0 || w < 0 || h < 0) return {};
-  return {(800 - formW) / 2 + left + w / 2, (600 - formH) / 2 + top + h / 2};
-}
-
 std::string Click(long at, TPoint p) {
   return std::to_string(at) + " click " + std::to_string(p.X) + " " + std::to_string(p.Y) + "\n";
 }
@@ -195,15 +143,6 @@ class WorkingDayRun : public ProgramRunTest {
   void MakePlayer() {
     Play(kNewPlayer);
     ASSERT_EQ(exitCode_, 0) << Output();
-  }
-  // `key` in the user folder's `file` (the profile or the options) set to `value`.
-  void SetValue(const std::string& file, const std::string& key, const std::string& value) {
-    std::string text = UserFile(file);
-    const std::regex tag("<" + key + ">[^<]*</" + key + ">");
-    ASSERT_TRUE(std::regex_search(text, tag)) << file << " holds no " << key << "\n" << text;
-    text = std::regex_replace(text, tag, "<" + key + ">" + value + "</" + key + ">",
-                              std::regex_constants::format_first_only);
-    std::ofstream((User() / file).string(), std::ios::binary | std::ios::trunc) << text;
   }
   int exitCode_ = -1;
 };

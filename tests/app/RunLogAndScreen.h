@@ -1,0 +1,78 @@
+#pragma once
+// For tests that run the program: its log's lines with their times and where a text
+// first stands, and where a window's widget lies on the screen.
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace kav::test {
+
+// One line of the log: its time stamp in ms and the text after it.
+struct TLogLine {
+  long Ms = 0;
+  std::string Text;
+};
+
+inline std::vector<TLogLine> TimedLines(const std::string& log) {
+  static const std::regex kStamp(R"(^\((\d+):(\d+):(\d+):(\d+)\)\s+(.*?)\r?$)");
+  std::vector<TLogLine> lines;
+  std::size_t at = 0;
+  while (at < log.size()) {
+    std::size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    std::smatch m;
+    if (std::regex_match(line, m, kStamp))
+      lines.push_back({((std::stol(m[1]) * 60 + std::stol(m[2])) * 60 + std::stol(m[3])) * 1000 + std::stol(m[4]),
+                       m[5]});
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The index of the first line from `from` on that contains `needle`; -1 when none.
+inline long IndexOf(const std::vector<TLogLine>& lines, const std::string& needle, long from = 0) {
+  for (std::size_t i = static_cast<std::size_t>(std::max(from, 0L)); i < lines.size(); ++i)
+    if (lines[i].Text.find(needle) != std::string::npos) return static_cast<long>(i);
+  return -1;
+}
+
+// The count of errors the log's last line reports; -1 when it has none.
+inline int ErrorCount(const std::string& log) {
+  std::smatch m;
+  return std::regex_search(log, m, std::regex(R"(\[ Errors : (\d+) ,)")) ? std::stoi(m[1]) : -1;
+}
+
+// A point on the 800 x 600 screen; (-1, -1) when unknown.
+struct TPoint {
+  int X = -1, Y = -1;
+};
+
+// The centre of widget `name` of window `window` (the window file in content/ui; its form
+// is centred on the screen).
+inline TPoint ButtonCentre(const std::string& window, const std::string& name) {
+  const std::filesystem::path file =
+      std::filesystem::path(TAVORIN_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "content" / "ui" /
+      (window + ".xml");
+  const std::string ui = ReadAll(file.string());
+  auto property = [&ui](const std::string& object, const std::string& key) -> int {
+    const std::size_t at = ui.find("<p n=\"Name\">" + object + "</p>");
+    if (at == std::string::npos) return -1;
+    const std::string body = ui.substr(at, ui.find("</o>", at) - at);
+    std::smatch m;
+    if (!std::regex_search(body, m, std::regex("<p n=\"" + key + R"(">(-?\d+)</p>)"))) return -1;
+    return std::stoi(m[1]);
+  };
+  const int formW = property(window, "Width"), formH = property(window, "Height");
+  const int left = property(name, "Left"), top = property(name, "Top");
+  const int w = property(name, "Width"), h = property(name, "Height");
+  if (formW < 0 || formH < 0 || left < 0 || top < 0 || w < 0 || h < 0) return {};
+  return {(800 - formW) / 2 + left + w / 2, (600 - formH) / 2 + top + h / 2};
+}
+
+}  // namespace kav::test
