@@ -36,9 +36,14 @@ void TGame::StartCleaning(tPerson& f, std::int32_t zone, Tick now) {
   TZones& z = Episod.Zones[static_cast<std::size_t>(zone)];
   const std::string file = CleaningEffectFile(z.Type, f);
   kav::TKavSurfaceEngine* s = Surf();
+  // The sweeping goes on over the litter; a zone without a litter picture of its own is
+  // swept a little above its middle.
+  TGamePoint at{z.PosPicture.X + z.PictureWidth / 2 - 30, z.PosPicture.Y + z.PictureHeight / 2 - 30};
+  const TGamePoint& size = z.DirtyMale ? z.HlamMSize : z.HlamWSize;
+  const TGamePoint& place = z.DirtyMale ? z.PicturePosHlamM : z.PicturePosHlamW;
+  if (size.X > 0 && size.Y > 0) at = {z.PosPicture.X + place.X + size.X / 2, z.PosPicture.Y + place.Y + size.Y / 2};
   if (s && s->GetEffectIndex(file) >= 0 && s->GetEffectListIndex(z.EffectList) >= 0)
-    s->AddEffectToList(EffectName(zone), z.EffectList, file, static_cast<std::uint32_t>(now),
-                       z.PosPicture.X + z.PictureWidth / 2 - 30, z.PosPicture.Y + z.PictureHeight / 2 - 30);
+    s->AddEffectToList(EffectName(zone), z.EffectList, file, static_cast<std::uint32_t>(now), at.X, at.Y);
   z.Cleaning = true;
   f.WorkStart = now;
   f.AtPlace = true;
