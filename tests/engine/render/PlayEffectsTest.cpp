@@ -152,8 +152,8 @@ TEST_F(PlayEffects, TheLampsLightUpAimIntoTheRoomAndStayLit) {
       {"efShopSofitRT.xml", 736, 22, -1, +1},
       {"efShopSofitRB.xml", 704, 514, -1, -1},
   };
-  LoadPicture("SofitCone.png");
-  LoadPicture("SofitGlow.png");
+  for (const char* p : {"SofitConeLB.png", "SofitConeLT.png", "SofitConeRT.png", "SofitConeRB.png", "SofitGlow.png"})
+    LoadPicture(p);
   for (const LampCase& c : cases) {
     SCOPED_TRACE(c.File);
     ASSERT_TRUE(engine_.LoadEffectFromFile(c.File, (kData / "Effects" / c.File).string()));
@@ -336,7 +336,7 @@ TEST_F(PlayEffects, TheServingEffectsRunTheirTimeNearWhereTheyArePlaced) {
       {"efCleaningHatMed.xml", 2400, 400, 300, -44, -46, 52, 34},
       {"efCleaningHatLow.xml", 3000, 400, 300, -44, -46, 52, 34},
   };
-  for (const char* p : {"SofitGlow.png", "SofitCone.png", "Sparkle.png", "West_FxStar.png", "West_FxClapper1.png",
+  for (const char* p : {"SofitGlow.png", "SparkleGlow.png", "TryCone.png", "TryPool.png", "FxTwinkle.png", "Sparkle.png", "West_FxStar.png", "West_FxClapper1.png",
                         "FxPuff.png", "FxFlash.png", "FxHeartBig.png", "FxFlourish.png", "FxPen.png", "FxBroom.png",
                         "FxDuster.png", "FxDust.png", "FxBubble.png"})
     LoadPicture(p);
