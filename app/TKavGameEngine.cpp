@@ -502,9 +502,9 @@ void TKavGameEngine::DrawToMemorySurface(bool drawCursor) {
       CursorPicture = "Cursor.png";
     } else {
       // A customer in the player's hand: the grabbing hand, lifted to hold it.
-      CursorPicture = Game.DragCursor ? "CursorDrag.png" : "Cursor.png";
+      CursorPicture = Game.DragCursor() ? "CursorDrag.png" : "Cursor.png";
       CursorOffsetX = 0;
-      CursorOffsetY = Game.DragCursor ? Game.DragCursorOffsetY : 0;
+      CursorOffsetY = Game.DragCursorOffsetY();
     }
     const int x = MouseX + CursorOffsetX, y = MouseY + CursorOffsetY;
     if (Game.DiscountCarried) {

@@ -17,10 +17,6 @@ namespace {
 
 kav::TKavLogEngine& Log() { return kav::LogEngine(); }
 
-constexpr std::int32_t kBucketZoneID = 251;
-
-bool FilmLike(tZoneTypes t) { return t == ztFootWears || t == ztPreview; }
-
 bool Serves(tZoneTypes t) {
   return t == ztKabinka || t == ztFootWears || t == ztMakeUp || t == ztFoto || t == ztPreview || t == ztKamera ||
          t == ztBurger;
@@ -142,7 +138,7 @@ std::int32_t TGame::WaitingCustomerAt(std::int32_t zone) const {
   const TZones& z = Episod.Zones[static_cast<std::size_t>(zone)];
   for (std::size_t i = 0; i < Pers.size(); ++i) {
     const tPerson& p = Pers[i];
-    if (p.Passerby || p.Graph != 1 || p.ZoneID != z.ID || !p.WaitsForHeroine || p.Walking || p.Leaving ||
+    if (!p.HoldsZone(z.ID) || !p.WaitsForHeroine || p.Walking ||
         static_cast<std::int32_t>(i) == HeroineCustomer || IsHeld(static_cast<std::int32_t>(i)))
       continue;
     if (FilmLike(z.Type) && p.ServiceStart > 0) continue;  // still acting
@@ -226,10 +222,9 @@ void TGame::ServeCustomer(std::int32_t customer, std::int32_t zone, Tick now) {
 void TGame::ArriveHeroineAtBucket(tPerson& h, Tick /*now*/) {
   const std::int32_t bucket = GetZoneByID(kBucketZoneID);
   RemoveQueueEntry(bucket);
-  auto putBack = [&] {
+  auto putBack = [&] {  // it stands at its own place again (drawn with its zone)
     BucketState = 0;
     h.HasBucket = false;
-    if (bucket >= 0) BucketPos = Episod.Zones[static_cast<std::size_t>(bucket)].PosPicture;
   };
   if (h.State == kStTakeBucket) {
     h.HasBucket = true;

@@ -119,10 +119,7 @@ void TGame::AddNewPersOut(Tick now) {
     p.LastPatienceTick = now;
     p.Passerby = !customer;
     p.HeartsOffset = type.ShiftHeartsStand;
-    if (const TGamePoint* at = startZone.PosPers >= 0 &&
-                                       static_cast<std::size_t>(startZone.PosPers) < Episod.OutGraph.Points.size()
-                                   ? &Episod.OutGraph.Points[static_cast<std::size_t>(startZone.PosPers)]
-                                   : nullptr) {
+    if (const TGamePoint* at = Episod.OutGraph.PointAt(startZone.PosPers)) {
       p.X = at->X;
       p.Y = at->Y;
     }

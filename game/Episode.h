@@ -106,6 +106,11 @@ struct TGraphLine {
 struct TGraph {
   std::vector<TGamePoint> Points;
   std::vector<TGraphLine> Lines;
+  // The point with that index, or nullptr when there is none.
+  const TGamePoint* PointAt(std::int32_t index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= Points.size()) return nullptr;
+    return &Points[static_cast<std::size_t>(index)];
+  }
 };
 
 // One of the episode's two film slots.

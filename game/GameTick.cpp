@@ -34,9 +34,7 @@ void TGame::TickGame(Tick now) {
     TickFilmEffects(now);
     TickLights(now);
     // 5. (The expert goal's effect comes with the day's end.)
-    // 6. A customer in the player's hand shows the grabbing hand.
-    DragCursor = Held[0] >= 0;
-    DragCursorOffsetY = DragCursor ? -(Pers[static_cast<std::size_t>(Held[0])].PictureHeight / 2) : 0;
+    // 6. (The grabbing hand while a customer is carried: DragCursor, read by the frame.)
     // 7. The episode's ambience effects repeat all day.
     if (s)
       for (const TEpisodeEffect& e : Episod.Effects) {

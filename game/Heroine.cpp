@@ -13,11 +13,6 @@ namespace {
 
 kav::TKavLogEngine& Log() { return kav::LogEngine(); }
 
-const TGamePoint* PointOf(const TGraph& g, std::int32_t index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= g.Points.size()) return nullptr;
-  return &g.Points[static_cast<std::size_t>(index)];
-}
-
 }  // namespace
 
 // At the entrance, outside, with a walk that ends at once: the first tick lets her in.
@@ -29,7 +24,7 @@ void TGame::PlaceHeroineAtStart(Tick now) {
   Heroine.BornTime = now;
   const std::int32_t entrance = EntranceZone();
   const std::int32_t at = entrance >= 0 ? Episod.Zones[static_cast<std::size_t>(entrance)].PosPers : -1;
-  if (const TGamePoint* p = PointOf(Episod.OutGraph, at)) {
+  if (const TGamePoint* p = Episod.OutGraph.PointAt(at)) {
     Heroine.X = p->X;
     Heroine.Y = p->Y;
   }
@@ -62,7 +57,7 @@ void TGame::PlaceCleanerAtStart(Tick now) {
     if (z.Type == ztOutSide) lastEnd = z.ID;
   const std::int32_t entrance = EntranceZone();
   const std::int32_t at = entrance >= 0 ? Episod.Zones[static_cast<std::size_t>(entrance)].PosPers : -1;
-  if (const TGamePoint* p = PointOf(Episod.OutGraph, at)) {
+  if (const TGamePoint* p = Episod.OutGraph.PointAt(at)) {
     Cleaner.X = p->X;
     Cleaner.Y = p->Y;
   }
@@ -92,8 +87,8 @@ void TGame::ArriveHeroine(tPerson& p, Tick now) {
       }
       if (!JenActions.empty())
         ContinueQueue();
-      else if (p.HasBucket && GetZoneByID(251) >= 0) {
-        JenActions.push_back({p.X, p.Y, GetZoneByID(251)});
+      else if (const std::int32_t bucket = GetZoneByID(kBucketZoneID); p.HasBucket && bucket >= 0) {
+        JenActions.push_back({p.X, p.Y, bucket});  // nothing left to do: the bucket goes back
         ContinueQueue();
       }
       return;

@@ -106,8 +106,6 @@ void TGame::ResetLevelCounters() {
   FilmCount = PhotoCount = 0;
   SelectHintShown = BurgerHintShown = HeroineStopped = false;
   FotoEffect.clear();
-  DragCursor = false;
-  DragCursorOffsetY = 0;
   ClockPicture.clear();
   Paused = false;
   PauseStart = 0;

@@ -115,6 +115,9 @@ struct tPerson {
   bool ChoiceSettled = false;
 
   bool IsCleaner() const { return CleanerLevel1 || CleanerLevel2 || CleanerLevel3; }
+  // A customer inside the agency that belongs to the zone with that ID (seated, waiting,
+  // served or stepping out of it); one that leaves no longer holds it.
+  bool HoldsZone(std::int32_t zoneID) const { return !Passerby && !Leaving && Graph == 1 && ZoneID == zoneID; }
 };
 
 using tPersonArr = std::vector<tPerson>;

@@ -35,8 +35,6 @@ bool ServiceZone(tZoneTypes t) {
          t == ztKassa;
 }
 
-bool FilmLike(tZoneTypes t) { return t == ztFootWears || t == ztPreview; }
-
 }  // namespace
 
 TGameRect TGame::PictureRect(const tPerson& p) const {
@@ -63,6 +61,10 @@ TGamePoint TGame::DrawPosition(const tPerson& p, std::int32_t index) const {
   return {MouseX + 25, MouseY + 25 + p.PictureHeight / 2};
 }
 
+std::int32_t TGame::DragCursorOffsetY() const {
+  return DragCursor() ? -(Pers[static_cast<std::size_t>(Held[0])].PictureHeight / 2) : 0;
+}
+
 bool TGame::IsHeld(std::int32_t index) const {
   return index >= 0 && std::find(Held.begin(), Held.end(), index) != Held.end();
 }
@@ -71,7 +73,7 @@ std::int32_t TGame::CustomersAtZone(std::int32_t zone) const {
   const std::int32_t id = Episod.Zones[static_cast<std::size_t>(zone)].ID;
   std::int32_t n = 0;
   for (const tPerson& p : Pers)
-    if (!p.Passerby && !p.Leaving && p.Graph == 1 && p.ZoneID == id) ++n;
+    if (p.HoldsZone(id)) ++n;
   return n;
 }
 
@@ -80,7 +82,7 @@ bool TGame::ZoneFreeFor(std::int32_t zone, const tPerson* p) const {
   if (!z.Busy) return true;
   bool self = false;
   for (const tPerson& o : Pers) {
-    if (o.Passerby || o.Leaving || o.Graph != 1 || o.ZoneID != z.ID) continue;
+    if (!o.HoldsZone(z.ID)) continue;
     if (&o != p) return false;
     self = true;
   }
@@ -91,8 +93,7 @@ bool TGame::ZoneCleanable(std::int32_t zone) const {
   const TZones& z = Episod.Zones[static_cast<std::size_t>(zone)];
   if (!z.Dirty || z.Cleaning) return false;
   for (const tPerson& o : Pers)
-    if (!o.Passerby && !o.Leaving && o.Graph == 1 && o.ZoneID == z.ID &&
-        (o.AtPlace || o.Walking || o.WaitsForHeroine || o.WalkStart > 0))
+    if (o.HoldsZone(z.ID) && (o.AtPlace || o.Walking || o.WaitsForHeroine || o.WalkStart > 0))
       return false;
   return true;
 }
@@ -390,9 +391,9 @@ void TGame::PlaceOnZone(std::int32_t index, std::int32_t zone, std::int32_t soun
   p.Walking = false;
   p.WalkStart = 0;
   p.CurrentPoint = p.TargetPoint = stand;
-  if (stand >= 0 && static_cast<std::size_t>(stand) < Episod.InGraph.Points.size()) {
-    p.X = Episod.InGraph.Points[static_cast<std::size_t>(stand)].X;
-    p.Y = Episod.InGraph.Points[static_cast<std::size_t>(stand)].Y;
+  if (const TGamePoint* at = Episod.InGraph.PointAt(stand)) {
+    p.X = at->X;
+    p.Y = at->Y;
   }
   Log().AddHint("TGame.LeftUpInGame drop " + PersName(index) + " zone " + kav::IntToStr(z.ID));
   if (z.Type == ztFootWears || z.Type == ztPreview) {
@@ -414,9 +415,7 @@ void TGame::FreeZoneOf(const tPerson& p, std::int32_t index) {
   const std::int32_t from = GetZoneByID(p.ZoneID);
   if (from < 0) return;
   for (std::size_t j = 0; j < Pers.size(); ++j)
-    if (static_cast<std::int32_t>(j) != index && !Pers[j].Leaving && !Pers[j].Passerby && Pers[j].Graph == 1 &&
-        Pers[j].ZoneID == p.ZoneID)
-      return;
+    if (static_cast<std::int32_t>(j) != index && Pers[j].HoldsZone(p.ZoneID)) return;
   Episod.Zones[static_cast<std::size_t>(from)].Busy = false;
 }
 

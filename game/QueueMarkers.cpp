@@ -34,7 +34,7 @@ std::vector<TGame::TQueueMarker> TGame::QueueMarkers() const {
       at = {h.PosPicture.X + h.CheckPos.X, h.PosPicture.Y + h.CheckPos.Y};
     } else if (z.Busy && !z.Dirty && z.Type != ztKassa && z.Type != ztBurger) {
       for (const tPerson& p : Pers)
-        if (!p.Passerby && !p.Leaving && p.ZoneID == z.ID && p.Graph == 1) {
+        if (p.HoldsZone(z.ID)) {
           at = {p.X + p.HeartsOffset.X - 25, p.Y + p.HeartsOffset.Y - 27};
           break;
         }
@@ -69,8 +69,7 @@ void TGame::DrawVedro(const std::string& dest) {
     kav::TKavSurfaceEngine* s = Surf();
     if (!s || (BucketState != 1 && BucketState != 2)) return;
     const tPerson& carrier = BucketState == 1 ? Heroine : Cleaner;
-    BucketPos = {carrier.X - 25, carrier.Y - carrier.PictureHeight - 50};
-    s->Draw("i_vedro.png", dest, BucketPos.X, BucketPos.Y);
+    s->Draw("i_vedro.png", dest, carrier.X - 25, carrier.Y - carrier.PictureHeight - 50);
   } catch (const std::exception&) {
     kav::LogEngine().AddError("TGame.DrawVedro (" + dest + ")");
   }

@@ -17,8 +17,6 @@ kav::TKavLogEngine& Log() { return kav::LogEngine(); }
 
 constexpr std::int32_t kBurgerCounterID = 152;
 
-bool FilmLike(tZoneTypes t) { return t == ztFootWears || t == ztPreview; }
-
 }  // namespace
 
 // The choice window of a station opens once its time has come and the player's hands

@@ -423,6 +423,7 @@ class TGame {
   };
   using tJenActionList = std::vector<tJenAction>;
   tJenActionList JenActions;  // entry 0 is her current target
+  static constexpr std::int32_t kBucketZoneID = 251;
   tZoneTypes AllowedType = ztAny;  // where the carried group may be put down
   bool PressSeen = false;          // set by a release; cleared by every left press
   std::int32_t FilmCount = 0, PhotoCount = 0;
@@ -430,9 +431,6 @@ class TGame {
   bool BurgerHintShown = false;
   bool HeroineStopped = false;     // she was stopped on her way: set off from the nearest point
   std::string FotoEffect;          // the camera flash running in "Coins"
-  TGamePoint BucketPos;            // where the bucket picture stands now
-  bool DragCursor = false;         // the frame shows "CursorDrag.png" ...
-  std::int32_t DragCursorOffsetY = 0;  // ... this far above the pointer
 
   // Hit rectangles of a customer: its standing picture where it stands, and the box of
   // its hearts; the carried picture at the pointer and its middle third.
@@ -442,6 +440,10 @@ class TGame {
   // Where a figure is drawn: at the pointer while carried, else where it stands.
   TGamePoint DrawPosition(const tPerson& p, std::int32_t index) const;
   bool IsHeld(std::int32_t index) const;
+  // While a customer is carried the frame shows "CursorDrag.png", lifted by half the
+  // carried picture's height.
+  bool DragCursor() const { return Held[0] >= 0; }
+  std::int32_t DragCursorOffsetY() const;
   bool CanTakePerson(std::int32_t index) const;
   bool CanClickOnPerson(std::int32_t index) const;
   bool CanDropPerson(std::int32_t zone, std::int32_t index) const;

@@ -17,11 +17,6 @@ namespace {
 
 kav::TKavLogEngine& Log() { return kav::LogEngine(); }
 
-const TGamePoint* PointOf(const TGraph& g, std::int32_t index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= g.Points.size()) return nullptr;
-  return &g.Points[static_cast<std::size_t>(index)];
-}
-
 // How far a zone's drawing key is lifted above its picture's bottom edge.
 std::int32_t ZoneKeyLift(tZoneTypes t) {
   switch (t) {
@@ -121,8 +116,8 @@ TWalkPoint PointAlong(const TGraph& g, const std::vector<TPathStep>& path, doubl
   double before = 0;
   for (const TPathStep& s : path) {
     const std::int32_t len = EdgeLength(g, s.From, s.To);
-    const TGamePoint* a = PointOf(g, s.From);
-    const TGamePoint* b = PointOf(g, s.To);
+    const TGamePoint* a = g.PointAt(s.From);
+    const TGamePoint* b = g.PointAt(s.To);
     if (!a || !b) continue;
     w.X = b->X;
     w.Y = b->Y;
@@ -188,7 +183,7 @@ void TGame::SetPersPos(tPerson& p, std::int32_t index, Tick now) {
     // The walk is complete: the figure stands at its target, then acts on arrival.
     const TGraph& g = GraphOf(p);
     p.CurrentPoint = p.TargetPoint;
-    if (const TGamePoint* t = PointOf(g, p.TargetPoint)) {
+    if (const TGamePoint* t = g.PointAt(p.TargetPoint)) {
       p.X = t->X;
       p.Y = t->Y;
     }

@@ -22,6 +22,10 @@ inline std::string_view ZoneTypeName(tZoneTypes t) {
   return t < std::size(kNames) ? kNames[t] : std::string_view("?");
 }
 
+// Stations a customer walks into as soon as it is put down and acts in before the
+// heroine comes: film sets and previews.
+inline bool FilmLike(tZoneTypes t) { return t == ztFootWears || t == ztPreview; }
+
 // A customer's wish as the log names it ("pay" when it has none left).
 inline std::string_view WishName(tZoneTypes t) {
   switch (t) {

@@ -202,8 +202,8 @@ TEST_F(PlayInput, APressTakesAndTheReleaseOfThatPressKeepsTheCustomerOnThePointe
   Release();
   EXPECT_EQ(game_.Held[0], i);
   Frame();
-  EXPECT_TRUE(game_.DragCursor);
-  EXPECT_EQ(game_.DragCursorOffsetY, -50);
+  EXPECT_TRUE(game_.DragCursor());
+  EXPECT_EQ(game_.DragCursorOffsetY(), -50);
   // Put down on empty floor: refused, back on its seat.
   DropAt(50, 50);
   EXPECT_EQ(game_.Held[0], -1);
@@ -213,7 +213,7 @@ TEST_F(PlayInput, APressTakesAndTheReleaseOfThatPressKeepsTheCustomerOnThePointe
   EXPECT_TRUE(P(i).AtPlace);
   EXPECT_TRUE(Z(101).Busy);
   Frame();
-  EXPECT_FALSE(game_.DragCursor);
+  EXPECT_FALSE(game_.DragCursor());
 }
 
 // The drop goes to the first zone in zone order that takes the customer under the pointer:
