@@ -15,14 +15,17 @@ namespace {
 
 std::string Pt(double x, double y) { return "(" + kav::FloatToStr(x) + "," + kav::FloatToStr(y) + ")"; }
 
-// Replaces the path of the named piecewise function of one instance.
-bool RewritePath(kav::TKavParticleEffect& effect, const std::string& name, const std::string& script) {
-  const int index = effect.IndexOfFunc(name);
-  auto* f = dynamic_cast<kav::TKavPiecewiseFunc*>(effect.GetFunc(index));
-  if (!f) return false;
+// Replaces the path of the named piecewise function of one instance; an effect file
+// without it keeps its own path, with a warning.
+void RewritePath(kav::TKavParticleEffect& effect, const std::string& file, const std::string& name,
+                 const std::string& script) {
+  auto* f = dynamic_cast<kav::TKavPiecewiseFunc*>(effect.GetFunc(effect.IndexOfFunc(name)));
+  if (!f) {
+    kav::LogEngine().AddWarning("TGame.StartCombo - " + file + " has no path " + name);
+    return;
+  }
   f->ClearPath();
   f->ApplyScript(script);
-  return true;
 }
 
 }  // namespace
@@ -40,10 +43,7 @@ void TGame::StartCombo(const std::vector<std::int32_t>& group, Tick now) {
     std::vector<std::pair<double, double>> tops;
     for (std::int32_t index : group) {
       const tPerson& p = Pers[static_cast<std::size_t>(index)];
-      const TGamePoint* stand = p.CurrentPoint >= 0 && static_cast<std::size_t>(p.CurrentPoint) <
-                                                           Episod.InGraph.Points.size()
-                                    ? &Episod.InGraph.Points[static_cast<std::size_t>(p.CurrentPoint)]
-                                    : nullptr;
+      const TGamePoint* stand = Episod.InGraph.PointAt(p.CurrentPoint);
       const double x = (stand ? stand->X : p.X) + p.PictureWidth / 2;
       const double y = (stand ? stand->Y : p.Y) - p.PictureHeight;
       tops.emplace_back(x, y);
@@ -58,11 +58,11 @@ void TGame::StartCombo(const std::vector<std::int32_t>& group, Tick now) {
       if (!e) continue;
       for (std::size_t k = 0; k < tops.size(); ++k) {
         const auto [x, y] = tops[k];
-        RewritePath(*e, "FPathHeart" + kav::IntToStr(static_cast<std::int64_t>(k + 1)),
+        RewritePath(*e, file, "FPathHeart" + kav::IntToStr(static_cast<std::int64_t>(k + 1)),
                     "Set Linear; Path " + Pt(x, y - 50) + " -- \"0.5\" " + Pt(x, y - 75) + " -- \"0.5\" " + Pt(x, y) +
                         "; Ending Stop " + Pt(x, y) + ";");
       }
-      RewritePath(*e, "FPathCombo",
+      RewritePath(*e, file, "FPathCombo",
                   "Set Linear; Path " + Pt(mx, my) + " -- \"1.75\" " + Pt(mx, my - 25) + "; Ending Stop " + Pt(mx, my - 25) + ";");
     }
   } catch (const std::exception& e) {
