@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/game/BuiltGameFolder.h"
 #include "engine/core/KavLogEngine.h"
 #include "engine/render/FileFolder.h"
 #include "engine/render/KavSurfaceEngine.h"
@@ -43,13 +44,7 @@ struct Agency {
 
   Agency() {
     kav::LogEngine().MainLog = nullptr;
-    files.FromArchive = false;
-    files.GameDir = TAVORIN_GAME_DIR;
-    std::vector<std::string> all;
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(TAVORIN_GAME_DIR, ec))
-      if (e.is_regular_file()) all.push_back(e.path().string());
-    files.IndexFolder(all);
+    UseBuiltGameFolder(files);
     services.Surfaces = &surfaces;
     services.Files = &files;
     services.Log = &kav::LogEngine();

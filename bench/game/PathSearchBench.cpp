@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/game/BuiltGameFolder.h"
 #include "engine/core/KavLogEngine.h"
 #include "engine/render/KavSurfaceEngine.h"
 #include "game/GameFiles.h"
@@ -48,13 +49,7 @@ struct EpisodeQuestions {
 
   EpisodeQuestions() {
     kav::LogEngine().MainLog = nullptr;
-    files.FromArchive = false;
-    files.GameDir = TAVORIN_GAME_DIR;
-    std::vector<std::string> all;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(TAVORIN_GAME_DIR, ec))
-      if (e.is_regular_file()) all.push_back(e.path().string());
-    files.IndexFolder(all);
+    UseBuiltGameFolder(files);
     services.Surfaces = &surfaces;
     services.Files = &files;
     game.Services = &services;
