@@ -14,25 +14,12 @@
 #include <vector>
 
 #include "tests/app/ProgramRunSupport.h"
+#include "tests/app/RunLogAndScreen.h"
 
 namespace {
 
-// Each needle found after the one before it; the first one missing or out of order
-// is named.
-std::string FirstOutOfOrder(const std::string& log, const std::vector<std::string>& needles) {
-  std::size_t at = 0;
-  for (const std::string& n : needles) {
-    const std::size_t found = log.find(n, at);
-    if (found == std::string::npos) return n;
-    at = found + n.size();
-  }
-  return {};
-}
-
-int ErrorCount(const std::string& log) {
-  std::smatch m;
-  return std::regex_search(log, m, std::regex(R"(\[ Errors : (\d+) ,)")) ? std::stoi(m[1]) : -1;
-}
+using kav::test::ErrorCount;
+using kav::test::FirstOutOfOrder;
 
 // The name prompt of a first start answered, then Play on the title: a player at the
 // first level starts a new game at once.

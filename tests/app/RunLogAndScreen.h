@@ -48,6 +48,18 @@ inline int ErrorCount(const std::string& log) {
   return std::regex_search(log, m, std::regex(R"(\[ Errors : (\d+) ,)")) ? std::stoi(m[1]) : -1;
 }
 
+// Each needle found after the one before it: the first one missing or out of order, or
+// empty when all stand in order.
+inline std::string FirstOutOfOrder(const std::string& log, const std::vector<std::string>& needles) {
+  std::size_t at = 0;
+  for (const std::string& n : needles) {
+    const std::size_t found = log.find(n, at);
+    if (found == std::string::npos) return n;
+    at = found + n.size();
+  }
+  return {};
+}
+
 // A point on the 800 x 600 screen; (-1, -1) when unknown.
 struct TPoint {
   int X = -1, Y = -1;

@@ -19,6 +19,7 @@
 
 #include "engine/render/PngWriter.h"
 #include "tests/app/ProgramRunSupport.h"
+#include "tests/app/RunLogAndScreen.h"
 
 namespace {
 
@@ -270,17 +271,7 @@ TEST_F(TitleRun, TheFullScreenBoxChangesTheWindowModeOnOkAndTheNextStartKeepsIt)
 
 namespace {
 
-// Each needle found after the one before it: the first one missing or out of order,
-// or empty.
-std::string FirstOutOfOrder(const std::string& log, const std::vector<std::string>& needles) {
-  std::size_t at = 0;
-  for (const std::string& n : needles) {
-    const std::size_t found = log.find(n, at);
-    if (found == std::string::npos) return n;
-    at = found + n.size();
-  }
-  return {};
-}
+using kav::test::FirstOutOfOrder;
 
 // While the focus is away the script goes on (a check and a snapshot of the standing
 // frame); "focus in" activates the window again and the title runs on. Both focus
