@@ -20,7 +20,6 @@ kav::TKavLogEngine& Log() { return kav::LogEngine(); }
 // The profile values the program reads and writes besides those TGame mirrors
 // (kPlayerFields), as a template would declare them.
 constexpr TRequiredProperty kPlayerOnlyValues[] = {
-    {"WinGame", kav::kPropInteger, "0"},
     {"ShowUltimateHint", kav::kPropInteger, "0"},
     {"CurrentScore", kav::kPropInteger, "0"},
 };

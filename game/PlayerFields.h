@@ -37,6 +37,13 @@ inline constexpr TPlayerField kPlayerFields[] = {
     {.Key = "Trays", .Integer = &TGame::Trays, .Default = "1", .OnLoad = 1},
     {.Key = "Upgrades", .Integers = &TGame::Upgrades, .Default = ""},
     {.Key = "Caps", .Integers = &TGame::Caps, .Default = "0 0 0 0 0 0 0 0 0"},
+    {.Key = "PersCount", .Integer = &TGame::PersCount, .Default = "0"},
+    {.Key = "ShowInHighScores", .Integer = &TGame::ShowInHighScores, .Default = "1"},
+    {.Key = "Submit", .Integer = &TGame::Submit, .Default = "0"},
+    {.Key = "WinGame", .Integer = &TGame::WinGame, .Default = "0"},
+    {.Key = "Skills", .Integers = &TGame::PlayerSkills, .Default = "0 0 0 0 0 0 0 0 0 0 0"},
+    {.Key = "Levels", .Integers = &TGame::LevelMarks,
+     .Default = "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
     {.Key = "MG", .Integers = &TGame::MG,
      .Default = "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
 };

@@ -64,6 +64,12 @@ class TGame {
   std::vector<std::int32_t> Upgrades;
   std::vector<std::int32_t> Caps;
   std::vector<std::int32_t> MG;
+  std::vector<std::int32_t> PlayerSkills;  // "Skills": one flag per skill 0..10
+  std::vector<std::int32_t> LevelMarks;    // "Levels": (episode - 1) * 7 + level, 1 = won at the expert goal
+  std::int32_t PersCount = 0;              // customers served in all
+  std::int32_t ShowInHighScores = 1;       // the running total is listed in the local table
+  std::int32_t Submit = 0;                 // the running total was sent to the score server
+  std::int32_t WinGame = 0;                // the story has been won once
 
   // The frame's services (not owned), set once by the main form before anything is
   // loaded; tests set their own.

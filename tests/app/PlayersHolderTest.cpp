@@ -62,6 +62,10 @@ const char kPlayersTemplate[] =
     "  <Property Type=\"INTEGER\" Name=\"ShowUltimateHint\" Default=\"1\"/>\r\n"
     "  <Property Type=\"INTEGER\" Name=\"CurrentScore\" Default=\"0\"/>\r\n"
     "  <Property Type=\"INTEGER_ARRAY\" Name=\"Levels\" Default=\"0 0\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"PersCount\" Default=\"0\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"ShowInHighScores\" Default=\"1\"/>\r\n"
+    "  <Property Type=\"INTEGER\" Name=\"Submit\" Default=\"0\"/>\r\n"
+    "  <Property Type=\"INTEGER_ARRAY\" Name=\"Skills\" Default=\"0 0 0\"/>\r\n"
     "</PlayersTemplate>\r\n";
 
 class PlayersHolderTest : public ::testing::Test {
