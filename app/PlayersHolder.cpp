@@ -17,6 +17,8 @@ namespace {
 
 kav::TKavLogEngine& Log() { return kav::LogEngine(); }
 
+void LogRepair(const std::string& what) { Log().AddWarning("TKavGameEngine.LoadPlayer - repaired " + what); }
+
 // The profile values the program reads and writes besides those TGame mirrors
 // (kPlayerFields), as a template would declare them.
 constexpr TRequiredProperty kPlayerOnlyValues[] = {
@@ -136,7 +138,10 @@ std::vector<std::string> TPlayersHolder::PlayerNames() const {
 
 void TPlayersHolder::LoadPlayer(TGame& game) {
   try {
-    if (!HasCurrentPlayer()) Holder.SetDefault();
+    if (!HasCurrentPlayer())
+      Holder.SetDefault();
+    else if (RepairCurrentPlayer())
+      SavePlayersFile();  // the holder's values: a tray count fixed for the game is not written
     game.PlayerName = CurrentPlayerName();
     for (const TPlayerField& f : kPlayerFields) {
       if (f.Integers != nullptr)
@@ -163,6 +168,63 @@ bool TPlayersHolder::SavePlayer(const TGame& game) {
     Log().AddError("TKavGameEngine.SavePlayer");
     return false;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Repairs of a damaged or hand-edited profile
+
+bool TPlayersHolder::RepairCurrentPlayer() {
+  bool repaired = PadIndexedArrays();
+  repaired = RepairProgress() || repaired;
+  return RepairLoss() || repaired;
+}
+
+bool TPlayersHolder::PadIndexedArrays() {
+  bool repaired = false;
+  for (const TPlayerField& f : kPlayerFields) {
+    auto* p = f.Indexed ? dynamic_cast<kav::TKavIntArrayProperty*>(Holder.GetProperty(f.Key)) : nullptr;
+    if (p == nullptr || p->Value.size() >= p->DefaultValue.size()) continue;
+    LogRepair(std::string(f.Key) + ": " + std::to_string(p->Value.size()) + " values padded to " +
+              std::to_string(p->DefaultValue.size()));
+    p->Value.resize(p->DefaultValue.size(), 0);
+    repaired = true;
+  }
+  return repaired;
+}
+
+// The episode first, so that a finished episode always moves on from a sound one; a
+// finished last episode stays the game won.
+bool TPlayersHolder::RepairProgress() {
+  bool repaired = false;
+  const std::int32_t episode = Holder.GetInteger("CurrentEpisod");
+  const std::int32_t sound = std::clamp(episode, kFirstEpisode, kGameWonEpisode);
+  if (sound != episode) {
+    LogRepair("CurrentEpisod " + std::to_string(episode) + " -> " + std::to_string(sound));
+    Holder.SetInteger("CurrentEpisod", sound);
+    repaired = true;
+  }
+  const std::int32_t level = Holder.GetInteger("CurrentLevel");
+  if (level >= kLevelsPerEpisode) {
+    const std::int32_t next = std::min(sound + 1, kGameWonEpisode);
+    LogRepair("CurrentLevel " + std::to_string(level) + " -> episode " + std::to_string(next) + " level 0");
+    Holder.SetInteger("CurrentEpisod", next);
+    Holder.SetInteger("CurrentLevel", 0);
+    repaired = true;
+  } else if (level < 0) {
+    LogRepair("CurrentLevel " + std::to_string(level) + " -> 0");
+    Holder.SetInteger("CurrentLevel", 0);
+    repaired = true;
+  }
+  return repaired;
+}
+
+bool TPlayersHolder::RepairLoss() {
+  const std::int32_t loss = Holder.GetInteger("Loss");
+  const std::int32_t sound = std::clamp(loss, 0, kMaxLoss);
+  if (sound == loss) return false;
+  LogRepair("Loss " + std::to_string(loss) + " -> " + std::to_string(sound));
+  Holder.SetInteger("Loss", sound);
+  return true;
 }
 
 void TPlayersHolder::ClearGamePlayer() {

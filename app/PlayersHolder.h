@@ -66,7 +66,12 @@ class TPlayersHolder {
 
   // ---- The current player and TGame
   // Copies the current player's values into the game (the template defaults and an
-  // empty name when no player is current); the tray count is always 1.
+  // empty name when no player is current); the tray count is always 1. A damaged or
+  // hand-edited profile is repaired first, in the holder, one warning per repair, and
+  // the file saved at once when anything was repaired (nothing else in it changes):
+  // indexed arrays shorter than the template's are padded with zeros; a level past the
+  // episode's last finishes the episode (next episode, level 0); the episode is kept
+  // within 1..8, the level from 0, Loss within 0..1000.
   void LoadPlayer(TGame& game);
   // Copies the game's values into the current player and saves the file.
   bool SavePlayer(const TGame& game);
@@ -114,6 +119,11 @@ class TPlayersHolder {
   std::int32_t StateInteger(int index, std::string_view key, std::int32_t fallback) const;
   std::int32_t DefaultInteger(std::string_view key, std::int32_t fallback) const;
   void KeepDamagedFile(const std::string& path);
+  // The repairs LoadPlayer makes to the current player's values; true when any.
+  bool RepairCurrentPlayer();
+  bool PadIndexedArrays();
+  bool RepairProgress();
+  bool RepairLoss();
 
   bool keepUndeclared_ = false;  // the template lacked values: keep what the file holds
 };

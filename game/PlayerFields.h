@@ -21,7 +21,17 @@ struct TPlayerField {
   // When set, loading gives the member this value whatever the profile holds; saving
   // still writes the member.
   std::optional<std::int32_t> OnLoad{};
+  // An array the game reads and writes by index: loading pads a shorter one with zeros
+  // to the length of the template's default (a longer one is kept as it is).
+  bool Indexed = false;
 };
+
+// Where the story can stand: episodes 1..7 of four levels each; episode 8 is the game
+// won. The extra length of the working day (Loss, in per cent) stays within 0..1000.
+inline constexpr std::int32_t kLevelsPerEpisode = 4;
+inline constexpr std::int32_t kFirstEpisode = 1;
+inline constexpr std::int32_t kGameWonEpisode = 8;
+inline constexpr std::int32_t kMaxLoss = 1000;
 
 inline constexpr TPlayerField kPlayerFields[] = {
     {.Key = "Player_id", .Integer = &TGame::PlayerId, .Default = "0"},
@@ -36,14 +46,16 @@ inline constexpr TPlayerField kPlayerFields[] = {
     // with one tray, whatever count was saved.
     {.Key = "Trays", .Integer = &TGame::Trays, .Default = "1", .OnLoad = 1},
     {.Key = "Upgrades", .Integers = &TGame::Upgrades, .Default = ""},
-    {.Key = "Caps", .Integers = &TGame::Caps, .Default = "0 0 0 0 0 0 0 0 0"},
+    {.Key = "Caps", .Integers = &TGame::Caps, .Default = "0 0 0 0 0 0 0 0 0", .Indexed = true},
     {.Key = "PersCount", .Integer = &TGame::PersCount, .Default = "0"},
     {.Key = "ShowInHighScores", .Integer = &TGame::ShowInHighScores, .Default = "1"},
     {.Key = "Submit", .Integer = &TGame::Submit, .Default = "0"},
     {.Key = "WinGame", .Integer = &TGame::WinGame, .Default = "0"},
-    {.Key = "Skills", .Integers = &TGame::PlayerSkills, .Default = "0 0 0 0 0 0 0 0 0 0 0"},
+    {.Key = "Skills", .Integers = &TGame::PlayerSkills, .Default = "0 0 0 0 0 0 0 0 0 0 0", .Indexed = true},
     {.Key = "Levels", .Integers = &TGame::LevelMarks,
-     .Default = "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
+     .Default = "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
+     .Indexed = true},
     {.Key = "MG", .Integers = &TGame::MG,
-     .Default = "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
+     .Default = "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
+     .Indexed = true},
 };

@@ -17,6 +17,7 @@
 
 #include "app/OptionsHolder.h"
 #include "engine/core/KavLogEngine.h"
+#include "engine/core/KavStrings.h"
 #include "game/PlayerFields.h"
 #include "tests/support/TestSupport.h"
 
@@ -427,7 +428,7 @@ TEST_F(PlayersHolderTest, SavePlayerWritesTheGamesValuesBack) {
   Start();
   Create("Anna");
   game.CurrentEpisod = 2;
-  game.CurrentLevel = 5;
+  game.CurrentLevel = 3;
   game.TotalCoins = 1234;
   game.CurrentCoins = 99;
   game.VipCount = 4;
@@ -439,7 +440,7 @@ TEST_F(PlayersHolderTest, SavePlayerWritesTheGamesValuesBack) {
   ASSERT_TRUE(players.SavePlayer(game));
   Restart();
   EXPECT_EQ(reGame.CurrentEpisod, 2);
-  EXPECT_EQ(reGame.CurrentLevel, 5);
+  EXPECT_EQ(reGame.CurrentLevel, 3);
   EXPECT_EQ(reGame.TotalCoins, 1234);
   EXPECT_EQ(reGame.CurrentCoins, 99);
   EXPECT_EQ(reGame.VipCount, 4);
@@ -447,20 +448,27 @@ TEST_F(PlayersHolderTest, SavePlayerWritesTheGamesValuesBack) {
   EXPECT_EQ(reGame.Loss, 10);
   EXPECT_EQ(reGame.Upgrades, (Ints{3, 8}));
   EXPECT_EQ(reGame.Caps, (Ints{1, 2, 3}));
-  EXPECT_TRUE(reGame.MG.empty());
+  EXPECT_EQ(reGame.MG, (Ints{0, 0})) << "an empty array comes back padded to the template's length";
 }
 
 // Every field of the profile table, each with a value of its own, saved and loaded into
-// a fresh game; only a field with a fixed load value comes back as that value.
+// a fresh game; only a field with a fixed load value comes back as that value. The
+// values load repairs to a range (where the story stands, Loss) get one inside it.
 TEST_F(PlayersHolderTest, EveryProfileFieldSurvivesASaveAndALoad) {
   Start();
   Create("Anna");
+  auto value = [](const TPlayerField& f, int n) {
+    if (f.Key == "CurrentEpisod") return 7;
+    if (f.Key == "CurrentLevel") return 3;
+    if (f.Key == "Loss") return 999;
+    return 1000 + 37 * n;
+  };
   int n = 0;
   for (const TPlayerField& f : kPlayerFields) {
     ++n;
     ASSERT_NE(f.Integer == nullptr, f.Integers == nullptr) << f.Key << ": one member, integer or array";
     if (f.Integer != nullptr)
-      game.*f.Integer = 1000 + 37 * n;
+      game.*f.Integer = value(f, n);
     else
       game.*f.Integers = {n, 2 * n + 1, -n, 500 + n};
   }
@@ -474,9 +482,9 @@ TEST_F(PlayersHolderTest, EveryProfileFieldSurvivesASaveAndALoad) {
       EXPECT_EQ(reGame.*f.Integers, (Ints{n, 2 * n + 1, -n, 500 + n})) << f.Key;
       continue;
     }
-    const std::string saved = "<" + std::string(f.Key) + ">" + std::to_string(1000 + 37 * n) + "<";
+    const std::string saved = "<" + std::string(f.Key) + ">" + std::to_string(value(f, n)) + "<";
     EXPECT_NE(file.find(saved), std::string::npos) << f.Key << " is saved as the game holds it\n" << file;
-    EXPECT_EQ(reGame.*f.Integer, f.OnLoad ? *f.OnLoad : 1000 + 37 * n) << f.Key;
+    EXPECT_EQ(reGame.*f.Integer, f.OnLoad ? *f.OnLoad : value(f, n)) << f.Key;
   }
   EXPECT_EQ(reGame.Trays, 1) << "the one field loaded as a fixed value";
   EXPECT_EQ(reGame.PlayerName, "Anna");
@@ -619,15 +627,25 @@ TEST_F(PlayersHolderTest, WithoutATemplateEveryValueOfTheFileSurvivesASave) {
   ForgetLog();
   Start();
   const auto warnings = Lines('W');
-  ASSERT_EQ(warnings.size(), 1u);
+  ASSERT_EQ(warnings.size(), 3u);
   EXPECT_EQ(warnings[0].rfind("PlayersTemplate.xml does not declare Player_id, CurrentEpisod", 0), 0u) << warnings[0];
+  // The built-in defaults' lengths pad the short arrays.
+  EXPECT_EQ(warnings[1], "TKavGameEngine.LoadPlayer - repaired Skills: 2 values padded to 11");
+  EXPECT_EQ(warnings[2], "TKavGameEngine.LoadPlayer - repaired Levels: 3 values padded to 49");
   EXPECT_EQ(game.TotalCoins, 900);
   EXPECT_EQ(game.Caps.size(), 9u) << "the built-in defaults";
   game.TotalCoins = 950;
   ASSERT_TRUE(players.SavePlayer(game));
   const std::string file = ReadAll(File());
-  EXPECT_NE(file.find("<Levels>1 0 1"), std::string::npos) << file;
-  EXPECT_NE(file.find("<Skills>0 1"), std::string::npos) << file;
+  // The padded arrays keep their values in front (a long one is written on its own line).
+  auto text = [&file](const std::string& key) {
+    const std::size_t from = file.find("<" + key + ">"), to = file.find("</" + key + ">");
+    return from == std::string::npos || to == std::string::npos
+               ? std::string()
+               : kav::TrimCopy(file.substr(from + key.size() + 2, to - from - key.size() - 2));
+  };
+  EXPECT_EQ(text("Levels").rfind("1 0 1 0 0 ", 0), 0u) << file;
+  EXPECT_EQ(text("Skills").rfind("0 1 0 0 ", 0), 0u) << file;
   EXPECT_NE(file.find("<Notes0>a</Notes0>"), std::string::npos) << file;
   EXPECT_NE(file.find("<TotalCoins>950</TotalCoins>"), std::string::npos) << file;
 }
