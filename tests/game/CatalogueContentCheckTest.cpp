@@ -128,6 +128,21 @@ TEST_P(BuiltInstallation, LacksNothingServingCustomersShows) {
   EXPECT_EQ(missing.Effects, Names{});
 }
 
+// The effects of the day's end that the game names in its code (the goals, closing time,
+// the award cups, the invoice's opening, its expert stamp and flash) and every particle
+// picture they show, the default pictures of their "Picture" resources included.
+TEST_P(BuiltInstallation, LacksNothingTheDaysEndShows) {
+  TNamedContent named;
+  named.Pictures = {"FxGoal.png",      "FxExpert.png",    "FxClosedSign.png", "FxExpertStamp.png",
+                    "SparkleGlow.png", "West_FxStar.png", "Sparkle.png",      "FxTwinkle.png",
+                    "FxFlash.png",     "FxDust.png",      "Cup0.png",         "PanelLarge.png"};
+  named.Effects = {"efGoal.xml", "efExGoal.xml",        "efClosed.xml", "efCup.xml",
+                   "efOpen2.xml", "efInvoiceExpert.xml", "efVIPFlash.xml"};
+  const TNamedContent missing = MissingContent(named, files_);
+  EXPECT_EQ(missing.Pictures, Names{});
+  EXPECT_EQ(missing.Effects, Names{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, BuiltInstallation, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Archive" : "Disk"; });
 

@@ -6,7 +6,8 @@
 // heart, the storm and the badges frame by frame, are also written as pictures over the
 // West lobby for a person to look at. The serving effects run their time near where the
 // game places them (written as frame strips too), and the combos follow the paths the game
-// rewrites.
+// rewrites. The day's end effects run their time where the game puts them, scale or turn
+// their large pictures only while they pop in or swing, and are written as frame strips.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,6 +78,11 @@ class PlayEffects : public ::testing::Test {
     ClearFrame();
     engine_.UpdateEffectList("Coins", time);
     engine_.DrawEffectList("Coins", "MemorySurface", time, 0, 0);
+    return Measured();
+  }
+
+  // Everything drawn into the frame so far.
+  TLight Measured() const {
     const TKavSurface* frame = engine_.GetSurface("MemorySurface");
     TLight light;
     for (int y = 0; y < frame->Height; ++y) {
@@ -112,7 +118,7 @@ class PlayEffects : public ::testing::Test {
 
   // Frames of the list over the lobby at the given times, the part (x, y, w, h) of each
   // side by side, written for a person to look at.
-  void SaveStrip(const std::string& name, std::initializer_list<std::uint32_t> times, int x, int y, int w, int h) {
+  void SaveStrip(const std::string& name, const std::vector<std::uint32_t>& times, int x, int y, int w, int h) {
     std::vector<std::uint8_t> strip(static_cast<std::size_t>(w) * times.size() * h * 3);
     const int stride = w * static_cast<int>(times.size()) * 3;
     int k = 0;
@@ -425,6 +431,200 @@ TEST_F(PlayEffects, TheCombosHeartsAndMarqueeFollowThePathsTheGameWrites) {
   }
   engine_.AddEffectToList("combo", "Coins", "efCombo3.xml", 5000, 0, 0);
   SaveStrip("play-efCombo3.png", {5050, 5300, 5500, 5800, 6000, 6500, 6900, 7100}, 320, 125, 160, 195);
+}
+
+// ---- The day's end ----------------------------------------------------------------------------
+
+struct DayEndCase {
+  const char* File;
+  int X, Y;                      // where the game puts it
+  std::uint32_t Runs;            // ms until it ends by itself
+  std::uint32_t Settled;         // from then on no large picture is scaled or turned
+  int Left, Top, Right, Bottom;  // the box its light stays in, in screen coordinates
+  int CentreX, CentreY;          // where its light is centred once it stands (at Looked)
+  std::uint32_t Looked;
+};
+
+// The pictures of the day's end effects: the marquees, the sign, the stamp and the particles
+// they share with the serving effects.
+const char* const kDayEndPictures[] = {"FxGoal.png",      "FxExpert.png",    "FxClosedSign.png", "FxExpertStamp.png",
+                                       "SparkleGlow.png", "West_FxStar.png", "Sparkle.png",      "FxTwinkle.png",
+                                       "FxFlash.png",     "FxDust.png",      "Cup0.png",         "Cup3.png",
+                                       "PanelLarge.png"};
+
+// A picture wider or higher than this is large: scaling or turning it costs a frame dearly.
+constexpr int kLargePicture = 100;
+
+class DayEndEffects : public PlayEffects {
+ protected:
+  void SetUp() override {
+    PlayEffects::SetUp();
+    for (const char* p : kDayEndPictures) LoadPicture(p);
+  }
+
+  // Every particle drawn at this moment of a large picture is drawn at its own size and
+  // upright.
+  void ExpectLargePicturesDrawnPlainly(const std::string& name, std::uint32_t t) {
+    const TKavParticleEffect* e = engine_.GetEffectFromList(name, "Coins");
+    ASSERT_NE(e, nullptr);
+    for (int i = 0; i < e->SystemCount(); ++i) {
+      const TKavParticleSystem* system = e->GetSystem(i);
+      const TKavSurface* picture = engine_.GetSurface(system->Resource());
+      if (picture == nullptr || (picture->Width <= kLargePicture && picture->Height <= kLargePicture)) continue;
+      for (const auto& p : system->Particles())
+        if (p->Alpha() > 0) {
+          EXPECT_FALSE(p->HasSizeMorph()) << system->GetName() << " at " << t;
+          EXPECT_FALSE(p->HasRotation()) << system->GetName() << " at " << t;
+        }
+    }
+  }
+};
+
+// Each ends after its time (the stamp stays on the invoice), stays where the game puts it,
+// and once it stands draws its large pictures plainly.
+TEST_F(DayEndEffects, RunTheirTimeWhereTheGamePutsThemAndStopScalingOnceTheyStand) {
+  const DayEndCase cases[] = {
+      {"efGoal.xml", 0, 0, 2000, 300, 160, 50, 640, 470, 400, 260, 1500},
+      {"efExGoal.xml", 0, 0, 2500, 300, 60, 56, 740, 540, 400, 260, 2150},
+      {"efClosed.xml", 0, 0, 5700, 2020, 250, 0, 550, 220, 400, 140, 3000},
+      {"efInvoiceExpert.xml", 480, 0, 600000, 340, 400, 30, 799, 250, 600, 140, 2000},
+      {"efVIPFlash.xml", 606, 128, 600, 0, 450, 0, 760, 280, 606, 128, 100},
+  };
+  for (const DayEndCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    ASSERT_TRUE(engine_.LoadEffectFromFile(c.File, (kData / "Effects" / c.File).string()));
+    engine_.AddEffectToList("end", "Coins", c.File, 1000, c.X, c.Y);
+    const std::uint32_t last = std::min<std::uint32_t>(c.Runs - 20, 8000);
+    double most = 0;
+    for (std::uint32_t t = 20; t <= last; t += 20) {
+      const TLight drawn = DrawnAt(1000 + t);
+      most = std::max(most, drawn.Total);
+      if (t >= c.Settled) ExpectLargePicturesDrawnPlainly("end", t);
+      if (drawn.Total == 0) continue;
+      ASSERT_GE(drawn.Left, c.Left) << t;
+      ASSERT_GE(drawn.Top, c.Top) << t;
+      ASSERT_LE(drawn.Right, c.Right) << t;
+      ASSERT_LE(drawn.Bottom, c.Bottom) << t;
+    }
+    EXPECT_GT(most, 255.0 * 3 * 2000);  // it shows something
+    const TLight standing = DrawnAt(1000 + c.Looked);
+    EXPECT_NEAR(standing.CentreX(), c.CentreX, 12);
+    EXPECT_NEAR(standing.CentreY(), c.CentreY, 12);
+    EXPECT_EQ(engine_.EffectListSize("Coins"), 1);
+    DrawnAt(1000 + c.Runs + 20);
+    EXPECT_EQ(engine_.EffectListSize("Coins"), 0);
+    engine_.DeleteEffectFromList("end", "Coins");
+  }
+}
+
+// The goals are celebrated in the middle of the screen, not over the play panel, and the
+// CLOSED sign hangs under the panel from (400, 56), clear of the clock (x 568..632).
+TEST_F(DayEndEffects, TheClosedSignHangsUnderThePanelAwayFromTheClock) {
+  ASSERT_TRUE(engine_.LoadEffectFromFile("efClosed.xml", (kData / "Effects" / "efClosed.xml").string()));
+  engine_.AddEffectToList("closed", "Coins", "efClosed.xml", 1000, 0, 0);
+  EXPECT_EQ(DrawnAt(1020).Total, 0);  // it comes from above the screen
+  for (std::uint32_t t : {2100u, 3000u, 4500u}) {
+    const TLight hanging = DrawnAt(1000 + t);
+    EXPECT_GE(hanging.Top, 56 - 8) << t;  // the hook ring just under the panel
+    EXPECT_LE(hanging.Top, 56) << t;
+    EXPECT_LT(hanging.Right, 568) << t;
+    EXPECT_NEAR(hanging.Left + hanging.Right, 800, 8) << t;  // hanging straight
+  }
+  double widest = 0;  // it swings before it hangs still
+  for (std::uint32_t t = 400; t < 1600; t += 20) {
+    const TLight swinging = DrawnAt(1000 + t);
+    widest = std::max(widest, std::fabs(swinging.CentreX() - 400));
+  }
+  EXPECT_GT(widest, 8);
+  EXPECT_LT(DrawnAt(1000 + 5650).Total, DrawnAt(1000 + 3000).Total * 0.2);  // pulled up out of the screen
+}
+
+// The cup is the picture the game names; it rises from below to the centre, holds, and
+// shrinks away.
+TEST_F(DayEndEffects, TheCupShowsThePictureTheGameSetsRisesHoldsAndShrinksAway) {
+  ASSERT_TRUE(engine_.LoadEffectFromFile("efCup.xml", (kData / "Effects" / "efCup.xml").string()));
+  engine_.AddEffectToList("cup", "Coins", "efCup.xml", 1000, 400, 300);
+  engine_.SetResourceForEffectFromList("cup", "Coins", "Picture", "Cup3.png");
+  const TKavParticleEffect* e = engine_.GetEffectFromList("cup", "Coins");
+  ASSERT_NE(e, nullptr);
+  int cup = -1;
+  for (int i = 0; i < e->SystemCount(); ++i)
+    if (e->GetSystem(i)->Resource() == "Cup3.png") cup = i;
+  ASSERT_GE(cup, 0) << "the cup's system shows the picture the game set";
+  engine_.UpdateEffectList("Coins", 1100);
+  const TKavParticle* p = Particle("cup", cup);
+  ASSERT_NE(p, nullptr);
+  EXPECT_GT(p->Position().y, 100);  // below the centre, small
+  EXPECT_LT(p->Size().x, 0.8f);
+  engine_.UpdateEffectList("Coins", 2000);
+  EXPECT_NEAR(p->Position().x, 0, 0.5);
+  EXPECT_NEAR(p->Position().y, 0, 0.5);
+  EXPECT_NEAR(p->Size().x, 1, 0.01);
+  engine_.UpdateEffectList("Coins", 3300);
+  EXPECT_LT(p->Size().x, 0.3f);
+  EXPECT_EQ(engine_.EffectListSize("Coins"), 1);
+  engine_.UpdateEffectList("Coins", 3420);
+  EXPECT_EQ(engine_.EffectListSize("Coins"), 0);
+  engine_.AddEffectToList("cup", "Coins", "efCup.xml", 5000, 400, 300);
+  engine_.SetResourceForEffectFromList("cup", "Coins", "Picture", "Cup3.png");
+  SaveStrip("play-efCup.png", {5100, 5300, 5550, 5900, 6500, 7000, 7200, 7350}, 280, 150, 240, 330);
+}
+
+// The invoice opens from its centre: small at first, a little larger than itself at the
+// overshoot, its own size at the end, and the effect ends in half a second, well within
+// the time the engine allows an opening.
+TEST_F(DayEndEffects, TheWindowGrowsFromItsCentreOvershootsAndEndsInHalfASecond) {
+  ASSERT_TRUE(engine_.LoadEffectFromFile("efOpen2.xml", (kData / "Effects" / "efOpen2.xml").string()));
+  ASSERT_TRUE(engine_.CreateSurface("W_Surface", 600, 500, "", true, 0));
+  engine_.CopyAlphaChannel("PanelLarge.png", "W_Surface", 30, 20);  // as the window's snapshot is made
+  engine_.Draw("PanelLarge.png", "W_Surface", 30, 20);
+  engine_.AddEffectToList("open", "Coins", "efOpen2.xml", 1000, 400, 300);
+  engine_.SetResourceForEffectFromList("open", "Coins", "Picture", "%Picture;W_Surface");
+  const TKavParticleEffect* e = engine_.GetEffectFromList("open", "Coins");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->GetSystem(0)->Resource(), "W_Surface");
+  ClearFrame();  // the window drawn plainly where it will stand
+  engine_.Draw("W_Surface", "MemorySurface", 100, 50);
+  const TLight plain = Measured();
+  const TLight early = DrawnAt(1040);
+  const TLight overshoot = DrawnAt(1000 + 270);
+  const TLight late = DrawnAt(1000 + 480);
+  EXPECT_LT(early.Right - early.Left, 200);
+  EXPECT_GT(overshoot.Right - overshoot.Left, plain.Right - plain.Left + 12);
+  EXPECT_NEAR(late.Right - late.Left, plain.Right - plain.Left, 4);
+  EXPECT_NEAR(late.Bottom - late.Top, plain.Bottom - plain.Top, 4);
+  for (const TLight& l : {early, overshoot, late}) {
+    EXPECT_NEAR(l.Left + l.Right, 800, 8);
+    EXPECT_NEAR(l.Top + l.Bottom, 600, 8);
+  }
+  DrawnAt(1000 + 520);
+  EXPECT_EQ(engine_.EffectListSize("Coins"), 0);
+  engine_.AddEffectToList("open", "Coins", "efOpen2.xml", 5000, 400, 300);
+  engine_.SetResourceForEffectFromList("open", "Coins", "Picture", "%Picture;W_Surface");
+  SaveStrip("play-efOpen2.png", {5020, 5100, 5180, 5260, 5340, 5480}, 60, 30, 680, 540);
+}
+
+// Frame strips of the screen-wide effects for a person to look at.
+TEST_F(DayEndEffects, AreWrittenAsFrameStrips) {
+  struct Strip {
+    const char* File;
+    int X, Y;
+    std::vector<std::uint32_t> Times;
+    int Left, Top, Width, Height;
+  };
+  const Strip strips[] = {
+      {"efGoal.xml", 0, 0, {30, 150, 300, 600, 1000, 1500, 1800, 1960}, 140, 60, 520, 400},
+      {"efExGoal.xml", 0, 0, {150, 300, 550, 900, 1250, 1700, 2200, 2450}, 60, 56, 680, 490},
+      {"efClosed.xml", 0, 0, {200, 400, 700, 1100, 1500, 2500, 5200, 5500}, 280, 0, 240, 220},
+      {"efInvoiceExpert.xml", 480, 0, {60, 160, 240, 320, 500, 900, 2000, 60000}, 500, 70, 200, 140},
+      {"efVIPFlash.xml", 606, 128, {20, 60, 120, 200, 320, 450, 560}, 486, 8, 240, 240},
+  };
+  for (const Strip& s : strips) {
+    ASSERT_TRUE(engine_.LoadEffectFromFile(s.File, (kData / "Effects" / s.File).string()));
+    engine_.AddEffectToList("end", "Coins", s.File, 0, s.X, s.Y);
+    SaveStrip("play-" + fs::path(s.File).stem().string() + ".png", s.Times, s.Left, s.Top, s.Width, s.Height);
+    engine_.DeleteEffectFromList("end", "Coins");
+  }
 }
 
 }  // namespace
