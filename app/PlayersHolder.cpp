@@ -138,6 +138,7 @@ std::vector<std::string> TPlayersHolder::PlayerNames() const {
 
 void TPlayersHolder::LoadPlayer(TGame& game) {
   try {
+    if (!game.UltimateMode) ultimateRefusalLogged_ = false;
     if (!HasCurrentPlayer())
       Holder.SetDefault();
     else if (RepairCurrentPlayer())
@@ -156,6 +157,14 @@ void TPlayersHolder::LoadPlayer(TGame& game) {
 }
 
 bool TPlayersHolder::SavePlayer(const TGame& game) {
+  if (game.UltimateMode) {
+    if (!ultimateRefusalLogged_)
+      Log().AddWarning(
+          "TKavGameEngine.SavePlayer - refused during an Ultimate run; the story progress and purchases are kept");
+    ultimateRefusalLogged_ = true;
+    return false;
+  }
+  ultimateRefusalLogged_ = false;
   try {
     for (const TPlayerField& f : kPlayerFields) {
       if (f.Integers != nullptr)

@@ -73,7 +73,9 @@ class TPlayersHolder {
   // episode's last finishes the episode (next episode, level 0); the episode is kept
   // within 1..8, the level from 0, Loss within 0..1000.
   void LoadPlayer(TGame& game);
-  // Copies the game's values into the current player and saves the file.
+  // Copies the game's values into the current player and saves the file. Refused
+  // during an Ultimate run (the run keeps its own progress in the player's fields):
+  // false, nothing written, one warning per run.
   bool SavePlayer(const TGame& game);
   // A new game for the current player: every value back to its default except
   // WinGame, ShowUltimateHint and Player_id.
@@ -126,4 +128,5 @@ class TPlayersHolder {
   bool RepairLoss();
 
   bool keepUndeclared_ = false;  // the template lacked values: keep what the file holds
+  bool ultimateRefusalLogged_ = false;  // this Ultimate run's refused save is logged
 };

@@ -1,7 +1,8 @@
 // A damaged or hand-edited profile repaired on load (short arrays padded, a finished
 // episode moved on, the episode, level and Loss brought into range), one warning each,
 // saved at once with nothing else in the file changed; the owned list kept as it is and
-// giving no zone for what is not a zone.
+// giving no zone for what is not a zone; no save
+// during an Ultimate run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -312,4 +313,31 @@ TEST_F(PlayerRepairs, UpgradesWithTheStandInDuplicatesAndUnknownIdsGiveNoZoneAnd
   // Nothing was dropped from the game's list either: saving writes it back as it was.
   ASSERT_TRUE(players.SavePlayer(game));
   EXPECT_EQ(Saved()["Upgrades"], "-1 20 20 999");
+}
+
+// ---------------------------------------------------------------------------
+// No save during an Ultimate run
+
+TEST_F(PlayerRepairs, SavePlayerRefusesDuringAnUltimateRunAndLogsOncePerRun) {
+  const std::string refused =
+      "TKavGameEngine.SavePlayer - refused during an Ultimate run; the story progress and purchases are kept";
+  Start(SoundProfile());
+  game.UltimateMode = true;
+  game.CurrentEpisod = 5;
+  game.Upgrades = {101};
+  EXPECT_FALSE(players.SavePlayer(game));
+  EXPECT_FALSE(players.SavePlayer(game));
+  EXPECT_TRUE(NeverSaved()) << "nothing written";
+  EXPECT_EQ(Warnings(), Texts{refused}) << "one line for two refused saves";
+
+  // The run ends: the player is loaded back and saves again; the next run logs anew.
+  game.UltimateMode = false;
+  players.LoadPlayer(game);
+  EXPECT_EQ(game.CurrentEpisod, 2) << "the story progress was kept";
+  EXPECT_EQ(game.Upgrades, (Ints{-1, 20, 20, 999})) << "and the purchases";
+  EXPECT_TRUE(players.SavePlayer(game));
+  EXPECT_TRUE(SavedOnce());
+  game.UltimateMode = true;
+  EXPECT_FALSE(players.SavePlayer(game));
+  EXPECT_EQ(Warnings(), (Texts{refused, refused}));
 }
