@@ -135,7 +135,7 @@ TEST_P(BuiltInstallation, LacksNothingTheDaysEndShows) {
   TNamedContent named;
   named.Pictures = {"FxGoal.png",      "FxExpert.png",    "FxClosedSign.png", "FxExpertStamp.png",
                     "SparkleGlow.png", "West_FxStar.png", "Sparkle.png",      "FxTwinkle.png",
-                    "FxFlash.png",     "FxDust.png",      "Cup0.png",         "PanelLarge.png"};
+                    "FxFlash.png",     "FxDust.png",      "Prize1.png",       "PanelLarge.png"};
   named.Effects = {"efGoal.xml", "efExGoal.xml",        "efClosed.xml", "efCup.xml",
                    "efOpen2.xml", "efInvoiceExpert.xml", "efVIPFlash.xml"};
   const TNamedContent missing = MissingContent(named, files_);

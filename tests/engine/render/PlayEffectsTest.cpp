@@ -449,7 +449,7 @@ struct DayEndCase {
 // they share with the serving effects.
 const char* const kDayEndPictures[] = {"FxGoal.png",      "FxExpert.png",    "FxClosedSign.png", "FxExpertStamp.png",
                                        "SparkleGlow.png", "West_FxStar.png", "Sparkle.png",      "FxTwinkle.png",
-                                       "FxFlash.png",     "FxDust.png",      "Cup0.png",         "Cup3.png",
+                                       "FxFlash.png",     "FxDust.png",      "Prize1.png",       "Cup3.png",
                                        "PanelLarge.png"};
 
 // A picture wider or higher than this is large: scaling or turning it costs a frame dearly.
