@@ -12,4 +12,23 @@ inline constexpr std::string_view kRuntimeWidgetNames[] = {
     // each shipped language, in capitals.
     "WLanguage_RBENU",
     "WLanguage_RBDEU",
+    // The invoice: "WLevelComplete_LHired" and "WLevelComplete_LCash" + the hearts of
+    // the row (1 to 5), "WLevelComplete_LPrize" + the prize's number (1 to 6 and 8).
+    "WLevelComplete_LHired1",
+    "WLevelComplete_LHired2",
+    "WLevelComplete_LHired3",
+    "WLevelComplete_LHired4",
+    "WLevelComplete_LHired5",
+    "WLevelComplete_LCash1",
+    "WLevelComplete_LCash2",
+    "WLevelComplete_LCash3",
+    "WLevelComplete_LCash4",
+    "WLevelComplete_LCash5",
+    "WLevelComplete_LPrize1",
+    "WLevelComplete_LPrize2",
+    "WLevelComplete_LPrize3",
+    "WLevelComplete_LPrize4",
+    "WLevelComplete_LPrize5",
+    "WLevelComplete_LPrize6",
+    "WLevelComplete_LPrize8",
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -323,6 +324,65 @@ TEST_F(GameWindowsTest, PlayWindowsSnapshots) {
     game_.Snapshot(folder, "WNewFeature", {"WGame", "WNewFeature"});
   });
   std::cout << "Snapshots of the play windows: " << kOutput << "\n";
+}
+
+// The windows that end a day, in every language: each opens over the play panel and
+// draws its own panel; the invoice while it counts (the five-hearts row done, the next
+// one under way, no prize lit yet) and once it has counted (totals, the prizes lit or
+// dimmed, the first day's arrow and hint), game over with its numbers, and the notice.
+TEST_F(GameWindowsTest, DayEndWindowsSnapshots) {
+  struct Row {
+    int hearts;
+    const char* customers;
+    const char* money;
+  };
+  const Row rows[] = {{5, "8", "4000"}, {4, "3", "1200"}, {3, "2", "500"}, {2, "1", "100"}, {1, "0", "0"}};
+  const int prizes[] = {1, 2, 3, 4, 5, 6, 8};
+  const std::map<int, bool> lit = {{1, false}, {2, true}, {3, true}, {4, true}, {5, false}, {6, false}, {8, true}};
+  const std::string w = "WLevelComplete";
+  // The window's own picture and the first row's hearts are drawn: the corner of the
+  // paper is ivory, and a pixel of the five hearts is ruby.
+  auto pixel = [&](int x, int y) {
+    const TKavSurface* frame = game_.surfaces.GetSurface("MemorySurface");
+    const std::size_t at = (static_cast<std::size_t>(y) * frame->Width + x) * 3;
+    return std::array<int, 3>{frame->Pixels[at], frame->Pixels[at + 1], frame->Pixels[at + 2]};
+  };
+  InEveryLanguage([&](const std::string& language) {
+    const fs::path folder = kOutput / language;
+    for (const char* count : {"LHired", "LCash"})
+      for (const Row& r : rows) game_.Set(w + "_" + count + IntToStr(r.hearts), "Caption", "");
+    game_.Set(w + "_LHiredValue", "Caption", "");
+    game_.Set(w + "_LTotalMoneyCount", "Caption", "");
+    for (int p : prizes) game_.Set(w + "_LPrize" + IntToStr(p), "PictureAlpha", "40");
+    game_.Set(w + "_LHired5", "Caption", "8");
+    game_.Set(w + "_LCash5", "Caption", "4000");
+    game_.Set(w + "_LHired4", "Caption", "2");
+    game_.Set(w + "_LCash4", "Caption", "800");
+    game_.Snapshot(folder, "WLevelComplete-counting", {"WGame", w});
+
+    for (const Row& r : rows) {
+      game_.Set(w + "_LHired" + IntToStr(r.hearts), "Caption", r.customers);
+      game_.Set(w + "_LCash" + IntToStr(r.hearts), "Caption", r.money);
+    }
+    game_.Set(w + "_LHiredValue", "Caption", "14");
+    game_.Set(w + "_LTotalMoneyCount", "Caption", "5800");
+    for (int p : prizes) game_.Set(w + "_LPrize" + IntToStr(p), "PictureAlpha", lit.at(p) ? "255" : "40");
+    game_.Set(w + "_Label30", "Visible", "True");
+    game_.Set(w + "_ELInvoiceHint", "Visible", "True");
+    game_.Snapshot(folder, "WLevelComplete", {"WGame", w});
+    const std::array<int, 3> paper = pixel(100 + 300, 50 + 300), heart = pixel(100 + 66 + 8, 50 + 111 + 10);
+    EXPECT_GT(paper[0] + paper[1] + paper[2], 3 * 200) << language << ": the invoice's paper is not drawn";
+    EXPECT_GT(heart[0], heart[1] + 60) << language << ": the five hearts of the first row are not drawn";
+    game_.Set(w + "_Label30", "Visible", "False");
+    game_.Set(w + "_ELInvoiceHint", "Visible", "False");
+
+    game_.Set("WGameOver_LRevenueCount", "Caption", "0");
+    game_.Set("WGameOver_LGoalCount", "Caption", "5");
+    game_.Set("WGameOver_LExGoalCount", "Caption", "8");
+    game_.Snapshot(folder, "WGameOver", {"WGame", "WGameOver"});
+    game_.Snapshot(folder, "WComingSoon", {"WComingSoon"});
+  });
+  std::cout << "Snapshots of the day's end: " << kOutput << "\n";
 }
 
 }  // namespace
