@@ -56,6 +56,7 @@ class TKavGameEngine {
   static constexpr int WM_DIRECTX_ACTIVATE = 1224;
   static constexpr int WM_DIRECTX_DE_ACTIVATE = 1225;
   static constexpr int kDebugCode = 913;
+  static constexpr int kTestingCode = 482;
 
   explicit TKavGameEngine(TFormConfig config);
   ~TKavGameEngine();
@@ -88,6 +89,8 @@ class TKavGameEngine {
   void LoadSceneTimerProc(int percent);
   // Blocking cross-fade: `from` fades out over `via` in `duration` ms.
   void DrawChangeState(const std::string& from, const std::string& via, int duration);
+  // The frame last drawn fades to black over 700 ms.
+  void FadeFrameToBlack();
   void ShowMrak();
   void CreateEffects();
   void ShowTitle(bool playMusic, bool keepMusic);

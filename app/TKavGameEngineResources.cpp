@@ -202,6 +202,15 @@ void TKavGameEngine::FillGameServices() {
     return LastButton == platform::MouseButton::Right ? 1 : LastButton == platform::MouseButton::Middle ? 2 : 0;
   };
   GameServices.Notify = [this](const std::string& text) { platform::ShowMessageBox(ProjectName, text); };
+  GameServices.TestingKeys = [this] { return TestingMode == kTestingCode; };
+  GameServices.UserFolder = [this] { return CurrentPrefDir; };
+  GameServices.CountUp = [this](const std::string& widget, std::int64_t from, std::int64_t to, std::int64_t start,
+                                std::int64_t duration, const std::string& tickSound) {
+    TickElements.AddTickElement(widget, from, false, {}, "", tickSound, "", 0, start, duration, to);
+  };
+  GameServices.StopCounting = [this] { TickElements.StopTickInterfaceElement(); };
+  GameServices.FadeToBlack = [this] { FadeFrameToBlack(); };
+  GameServices.BackToTitle = [this] { AbortLevel(); };
   gamePlayer_ = std::make_unique<TGamePlayerAdapter>(Players);
   GameServices.Player = gamePlayer_.get();
   if (Ui) {

@@ -167,6 +167,15 @@ void TKavGameEngine::DrawChangeState(const std::string& from, const std::string&
   }
 }
 
+void TKavGameEngine::FadeFrameToBlack() {
+  Surfaces->DeleteSurface("ChangeState1");
+  Surfaces->DeleteSurface("ChangeState2");
+  Surfaces->CreateSurfaceAsCopy("ChangeState1", kMemorySurface);
+  Surfaces->CreateSurfaceAsCopy("ChangeState2", "BackGround");
+  Surfaces->FillSurfaceByValue("ChangeState2", 0);
+  DrawChangeState("ChangeState1", "ChangeState2", 700);
+}
+
 void TKavGameEngine::ShowMrak() {
   const std::int64_t now = platform::TickCount();
   Game.FadeOutStart = now;
@@ -230,12 +239,7 @@ void TKavGameEngine::RunGameAfterSplash() {
     LoadSceneTimerProc(100);
     Surfaces->DeleteSurface("BackGroundProc");
     // Into the title: the last loading frame fades to black, the title fades in.
-    Surfaces->DeleteSurface("ChangeState1");
-    Surfaces->DeleteSurface("ChangeState2");
-    Surfaces->CreateSurfaceAsCopy("ChangeState1", kMemorySurface);
-    Surfaces->CreateSurfaceAsCopy("ChangeState2", "BackGround");
-    Surfaces->FillSurfaceByValue("ChangeState2", 0);
-    DrawChangeState("ChangeState1", "ChangeState2", 700);
+    FadeFrameToBlack();
     const std::int64_t now = platform::TickCount();
     Game.FadeInPending = true;
     Game.FadeInStart = now;

@@ -138,29 +138,8 @@ void TGame::Payment(std::int32_t index, bool heroineArrived, Tick now) {
                   kav::IntToStr(p.Hearts) + " Tip=" + kav::IntToStr(tip) + " " + mood);
     AddMoney(p.Bill);
     Tips += tip;
-    // (The floating amount comes with the day's result.)
+    CreateMoneyEffect(p.Bill, tip, p.X + 20, p.Y - 50);
   } catch (const std::exception& e) {
     Log().AddError(std::string("TGame.Payment ") + e.what());
   }
 }
-
-void TGame::AddMoney(std::int32_t amount) {
-  LevelMoney += amount;
-  if (IGameInterface* ui = Services ? Services->Ui : nullptr) {
-    ui->SetProperty("WGame_TFStandart_LCurrentCashCount", "Caption", kav::IntToStr(Served));
-    if (Level.Goal > 0 && Served >= Level.Goal) {
-      ui->SetProperty("WGame_TFStandart_LGoal", "Visible", "False");
-      ui->SetProperty("WGame_TFStandart_LExGoal", "Visible", "True");
-    }
-  }
-  Log().AddHint("TGame.AddMoney (" + kav::IntToStr(amount) + ") Served=" + kav::IntToStr(Served));
-}
-
-void TGame::GrantAward(std::int32_t n) {
-  if (Caps.size() <= static_cast<std::size_t>(n)) Caps.resize(static_cast<std::size_t>(n) + 1, 0);
-  ++Caps[static_cast<std::size_t>(n)];
-  CreateCupEffect(n);
-}
-
-// The award's cup flies in with the day's result; until then the award is only counted.
-void TGame::CreateCupEffect(std::int32_t n) { Log().AddHint("TGame.CreateCupEffect(" + kav::IntToStr(n) + ")"); }

@@ -10,6 +10,8 @@ namespace {
 kav::TKavLogEngine& Log() { return kav::LogEngine(); }
 
 constexpr int kEpisodeCount = 7;
+// Episodes 2 to 7 come with a later version of the game.
+constexpr int kShippedEpisodes = 1;
 
 // The episode and one of its levels; the player hears of a failure, which the log
 // has already named.
@@ -58,18 +60,48 @@ bool StartNewGame(TGame& game) {
   return game.StartLevel();
 }
 
-bool ContinueSavedGame(TGame& game) {
-  const std::string handler = "WContinue_BPlaySaved_MouseUp";
+bool EpisodeInThisVersion(const TGame& game, int episode) {
+  if (episode <= kShippedEpisodes || episode > kEpisodeCount + 1) return true;  // shipped, or no episode at all
+  if (episode == kEpisodeCount + 1) return false;                             // the game won
+  std::string bytes;
+  const TGameFiles* files = game.Services ? game.Services->Files : nullptr;
+  return files && files->ReadFile(EpisodeFileName(episode), kEpisodeFolder, bytes) == TGameFiles::TRead::Ok;
+}
+
+void ShowComingSoon(TGame& game, const std::string& handler) {
+  NotYet(handler, EpisodeFileName(game.CurrentEpisod));
+  if (IGameInterface* ui = game.Services ? game.Services->Ui : nullptr) ui->ShowModal("WComingSoon");
+}
+
+bool StartPlayerLevel(TGame& game, const std::string& handler, const std::string& skipped) {
+  if (!EpisodeInThisVersion(game, game.CurrentEpisod)) {
+    ShowComingSoon(game, handler);
+    return false;
+  }
   IGamePlayerData* player = game.Services ? game.Services->Player : nullptr;
-  if (player) player->Save(game);
-  if (!ReadEpisodeAndLevel(game, game.CurrentEpisod, game.CurrentLevel, handler)) return false;
+  const bool sameEpisode = game.Episod.FileName == EpisodeFileName(game.CurrentEpisod);
+  bool ok = sameEpisode ? game.LoadLevel(game.CurrentLevel)
+                        : ReadEpisodeAndLevel(game, game.CurrentEpisod, game.CurrentLevel, handler);
+  if (!ok) {
+    if (sameEpisode && game.Services && game.Services->Notify)
+      game.Services->Notify("This working day cannot start: the game's data is damaged. Please reinstall the game.");
+    return false;
+  }
   if (game.CurrentLevel == 0) {
     game.AddStartZones();
     if (player) player->Save(game);
   }
-  CloseContinueWindow(game);
-  NotYet(handler, "the map of episodes");
+  if (!skipped.empty()) NotYet(handler, skipped);
   return game.StartLevel();
+}
+
+bool ContinueSavedGame(TGame& game) {
+  const std::string handler = "WContinue_BPlaySaved_MouseUp";
+  IGamePlayerData* player = game.Services ? game.Services->Player : nullptr;
+  if (player) player->Save(game);
+  // Continue always reads the episode afresh.
+  game.Episod.FileName.clear();
+  return StartPlayerLevel(game, handler, "the map of episodes");
 }
 
 // The loading window moves to the middle of the screen and its ring of bulbs is
@@ -88,4 +120,8 @@ void RegisterGameEntry(TGameServices& services, TGame& game) {
     StartNewGame(game);
   });
   services.Widget("WContinue_BPlaySaved_MouseUp", [&game] { ContinueSavedGame(game); });
+  services.Widget("WComingSoon_BOk_MouseUp", [&services] {
+    if (services.Ui) services.Ui->HideModal("WComingSoon");
+    if (services.BackToTitle) services.BackToTitle();
+  });
 }

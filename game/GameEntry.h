@@ -18,5 +18,16 @@ bool StartNewGame(TGame& game);
 // are read; on the first level of an episode its start zones are added and saved.
 bool ContinueSavedGame(TGame& game);
 
-// "WContinue_BNewGame_MouseUp" and "WContinue_BPlaySaved_MouseUp".
+// False for an episode this version of the game does not ship: 2 to 7 unless the game
+// folder holds its file, and 8 (the game won). Other numbers are no episode at all and
+// fail when read.
+bool EpisodeInThisVersion(const TGame& game, int episode);
+// Starts the level the player stands at, as Continue does: the episode is read when it
+// is not the loaded one, its start zones are added on its first level (and saved), and
+// the level starts with its windows before play. An episode this version does not ship
+// opens the notice "WComingSoon" instead (false). `skipped` names what the finished
+// game shows before the level and this version not yet (a hint; may be empty).
+bool StartPlayerLevel(TGame& game, const std::string& handler, const std::string& skipped = "");
+
+// "WContinue_BNewGame_MouseUp", "WComingSoon_BOk_MouseUp" and "WContinue_BPlaySaved_MouseUp".
 void RegisterGameEntry(TGameServices& services, TGame& game);

@@ -57,6 +57,8 @@ class IGamePlayerData {
   virtual bool Save(const TGame& game) = 0;
   // A new game: every value back to its default but those a player keeps for good.
   virtual void ClearGame() = 0;
+  // The game won: the bonus, the story back to its start and WinGame, in one save.
+  virtual bool FinishGame(TGame& game) = 0;
   virtual std::int32_t GetInteger(const std::string& key) const = 0;
   virtual void SetInteger(const std::string& key, std::int32_t value) = 0;
 };
@@ -84,6 +86,22 @@ struct TGameServices {
   std::function<int()> LastButton;
   // Tells the player something that stops the game from going on (a message box).
   std::function<void(const std::string& text)> Notify;
+  // The testers' switches of the options ("TestingMode" 482: statistics and the
+  // level-complete key).
+  std::function<bool()> TestingKeys;
+  // The user folder, ending in '/': every file the game writes goes there.
+  std::function<std::string()> UserFolder;
+  // A counting label of the interface: `widget` counts from `from` to `to` over
+  // `duration` ms from the tick `start`, with `tickSound` on each step (may be empty).
+  std::function<void(const std::string& widget, std::int64_t from, std::int64_t to, std::int64_t start,
+                     std::int64_t duration, const std::string& tickSound)>
+      CountUp;
+  // Every running count shows its last value at once.
+  std::function<void()> StopCounting;
+  // The frame just drawn fades to black over 700 ms (blocking).
+  std::function<void()> FadeToBlack;
+  // Leaves the level for the title screen (the game menu's abort).
+  std::function<void()> BackToTitle;
 
   // Registers a widget handler (window scripts call it by name). Its failures are
   // caught and logged as "TKavGameEngine." + name.

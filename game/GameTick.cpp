@@ -33,7 +33,8 @@ void TGame::TickGame(Tick now) {
     // 2. (The tutorial's hints come with the tutorial.)
     TickFilmEffects(now);
     TickLights(now);
-    // 5. (The expert goal's effect comes with the day's end.)
+    // 5. The expert goal's effect waited for the goal's to end.
+    if (ExGoalPending && (!s || s->GetEffectFromList("efGoal.xml", "Coins") == nullptr)) StartExGoalEffect();
     // 6. (The grabbing hand while a customer is carried: DragCursor, read by the frame.)
     // 7. The episode's ambience effects repeat all day.
     if (s)
@@ -50,7 +51,10 @@ void TGame::TickGame(Tick now) {
     TickPers(now);
     TimeLeft = ClockStandsStill(TutorialStep) ? DayLength : std::max<Tick>(0, LevelStart + DayLength - now);
     CheckEndLevel(now);
-    // 14. (The invoice comes with the day's end.)
+    if (CompleteAt > 0 && CompleteAt < now && Services && Services->Ui && Services->Ui->TopWindow() == "WGame") {
+      CompleteAt = 0;
+      CreateCompleteLevelEvent();
+    }
     if (Cleaner.Present && Cleaner.WorkStart == 0) GenerateCharLadyPath();
   } catch (const std::exception& e) {
     Log().AddError(std::string("TGame.TickGame ") + e.what());
@@ -80,13 +84,6 @@ void TGame::TickFilmEffects(Tick now) {
   } catch (const std::exception&) {
     Log().AddError("TGame.TickFilmEffects");
   }
-}
-
-// Until the day's end is built the agency stays open when the clock runs out.
-void TGame::CheckEndLevel(Tick /*now*/) {
-  if (TimeLeft > 0 || EndOfDayLogged) return;
-  EndOfDayLogged = true;
-  Log().AddHint("TGame.CheckEndLevel - the end of the working day is not part of this version of the game yet");
 }
 
 std::int32_t TGame::ClockIndex() const {

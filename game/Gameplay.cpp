@@ -1,10 +1,12 @@
 // The gameplay's registration with the frame: every area adds its handlers here.
 #include "game/GameEntry.h"
 #include "game/GameServices.h"
+#include "game/LevelResult.h"
 #include "game/PlayScreen.h"
 #include "game/TGame.h"
 
 void RegisterGameplay(TGameServices& services, TGame& game) {
   RegisterGameEntry(services, game);
   RegisterPlayScreen(services, game);
+  RegisterLevelResult(services, game);
 }

@@ -65,6 +65,7 @@ void TGame::DrawLevel(bool frozen) {
     DrawVedro(kFrame);
     DrawJenActionList(kFrame);
     s->DrawEffectList("Coins", kFrame, t, 0, 0);
+    DrawMoneyEffect(kFrame);
     if (Services && Services->Ui) Services->Ui->DrawWindows();
     s->DrawEffectList("High", kFrame, t, 0, 0);
     s->DrawEffectList("Upper", kFrame, t, 0, 0);

@@ -83,6 +83,7 @@ void TGame::ResetLevelCounters() {
   Ending = 0;
   CompleteAt = LoseAt = 0;
   ExGoalPending = false;
+  CountUpStopped = LevelResultTaken = false;
   DayStarted = OpeningDone = false;
   EndOfDayLogged = false;
   LightsOn.fill(false);
@@ -168,6 +169,8 @@ bool TGame::StartLevel() {
     const Tick now = NowTick();
     if (Services && Services->SeedRandom) Services->SeedRandom();
     FreeFigures();
+    FreeMoneyEffects();
+    Loss = ClampLoss(Loss);
     if (!UltimateMode)
       for (std::int32_t id : Level.AddZones)
         if (!OwnsZone(id)) Upgrades.push_back(id);
@@ -204,7 +207,8 @@ bool TGame::StartLevel() {
     DrawProgress("WGame");
     Log().AddHint(where + " LevelTime=" + kav::IntToStr(Level.LevelTime * 1000) + " DayLength=" +
                   kav::IntToStr(DayLength) + " Goal=" + kav::IntToStr(Level.Goal) + " ExGoal=" +
-                  kav::IntToStr(Level.ExGoal) + " - Done");
+                  kav::IntToStr(Level.ExGoal) + " Surfaces=" + kav::IntToStr(Surf() ? Surf()->SurfaceCount() : 0) +
+                  " - Done");
     OpenWindowBeforePlay(now);
     return true;
   } catch (const std::exception& e) {
@@ -263,6 +267,7 @@ void TGame::FreeFigures() {
 void TGame::EndLevel() {
   try {
     FreeFigures();
+    FreeMoneyEffects();
     DeleteLevelEffectLists();
     Paused = false;
     PauseStart = 0;

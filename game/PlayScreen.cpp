@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int kKeyEscape = 27;
+constexpr int kKeyF1 = 112;
+constexpr int kKeyF2 = 113;
 constexpr int kKeyF4 = 115;
 constexpr int kKeyF5 = 116;
 constexpr int kKeyF6 = 117;
@@ -18,6 +20,7 @@ constexpr TGame::Tick kDebugClockStep = 10000;
 
 int Key(const TGameServices& s) { return s.LastKey ? s.LastKey() : 0; }
 bool DebugKeys(const TGameServices& s) { return s.DebugKeys && s.DebugKeys(); }
+bool TestingKeys(const TGameServices& s) { return s.TestingKeys && s.TestingKeys(); }
 
 void TickPlay(TGame& game) {
   const TGame::Tick now = game.NowTick();
@@ -92,6 +95,8 @@ void RegisterPlayScreen(TGameServices& services, TGame& game) {
       game.MenuButton();
       game.PassToWidgets = false;
     }
+    if (key == kKeyF1 && TestingKeys(services)) game.CompleteLevelNow();
+    if (key == kKeyF2 && DebugKeys(services)) game.CreateLoseLevelEvent();
     if (DebugKeys(services)) game.KeyDownInGame(key);
   });
   services.State(THandlerKind::DrawMemorySurface, TGameState::Menu, [&game] { game.DrawLevel(true); });

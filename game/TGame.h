@@ -538,6 +538,48 @@ class TGame {
   void ArriveCleanerAtLitter(tPerson& c, Tick now);
   void GenerateCharLadyPath();
 
+  // ---- The day's result: money, goals, awards, closing, the invoice, game over -----
+  // (game/MoneyEffects.cpp, game/DayEnd.cpp, game/Invoice.cpp, game/LevelResult.cpp)
+
+  // A floating amount: its effect in "Coins" moves an invisible particle, the composed
+  // surface "Money" + n is drawn where the particle is.
+  struct TMoneyEffect {
+    std::string EffectName;
+    bool Active = false;
+    std::int32_t Bill = 0, Tip = 0;
+    std::string Surface;
+    std::int32_t Width = 0, Height = 0;
+  };
+  std::vector<TMoneyEffect> MoneyEffects;
+  std::vector<std::int32_t> ActiveMoney;  // records shown now, oldest first
+  std::vector<std::int32_t> FreeMoney;    // records whose amount has floated away, for reuse
+  bool CountUpStopped = false;            // the first press on the invoice stopped the count-up
+  bool LevelResultTaken = false;          // the invoice or game over has been left
+  static constexpr std::int32_t kLevelsPerEpisode = 4;
+  static constexpr std::int32_t kMaxLoss = 1000;
+  // The invoice's fee per customer by the hearts it paid with (1..5).
+  static std::int32_t InvoicePrice(std::int32_t hearts);
+  static std::int32_t ClampLoss(std::int64_t loss);
+  std::int32_t& CapAt(std::size_t n);  // grows Caps to n + 1 when shorter
+
+  void CreateMoneyEffect(std::int32_t bill, std::int32_t tip, std::int32_t x, std::int32_t y);
+  void DrawMoneyEffect(const std::string& target);
+  // Every money record and its surface goes (a level starts or ends).
+  void FreeMoneyEffects();
+  void StartExGoalEffect();
+  void CreateCompleteEffect();
+  void CreateLoseLevelEvent();
+  void CreateCompleteLevelEvent();
+  // The developer's shortcuts: the level won at the expert goal, or lost.
+  void CompleteLevelNow();
+  // The statistics line of the testers (kind 0: a level).
+  void SaveStat(std::int32_t kind);
+  // The invoice's and game over's screen.
+  void DrawResultScreen();
+  void TickResultScreen();
+  void LevelCompleteOk();
+  void GameOverOk();
+
   // ---- Drawing the level (game/LevelDrawing.cpp)
   // The whole level into "MemorySurface"; frozen shows the effect lists as they were
   // when the pause began.

@@ -158,7 +158,7 @@ TEST_F(WorkingDayRun, ANewGameStartsTheFirstLevelWithItsNumbers) {
   ASSERT_GT(level.LevelTimeMs, 0);
   const std::string time = std::to_string(level.LevelTimeMs);
   EXPECT_NE(log.find("TGame.StartLevel (1-1) LevelTime=" + time + " DayLength=" + time + " Goal=" + level.Goal +
-                     " ExGoal=" + level.ExGoal + " - Done"),
+                     " ExGoal=" + level.ExGoal + " Surfaces="),
             std::string::npos)
       << log;
   EXPECT_NE(log.find("WContinue_BNewGame_MouseUp - the story scene is not part of this version of the game yet"),
@@ -388,8 +388,8 @@ void PrintTo(const TDebugClockCase& c, std::ostream* os) { *os << c.Name; }
 class DebugClock : public WorkingDayRun, public ::testing::WithParamInterface<TDebugClockCase> {};
 
 // F4 in debug mode moves the day's clock on by ten seconds; 24 presses run out a 240 s
-// day: the clock's last picture, and the end of the day once. Outside debug mode F4
-// does nothing.
+// day: the agency closes once and the clock shows its closed picture. Outside debug
+// mode F4 does nothing.
 TEST_P(DebugClock, F4RunsTheDayOutOnlyInDebugMode) {
   const TDebugClockCase& c = GetParam();
   MakePlayer();
@@ -400,12 +400,9 @@ TEST_P(DebugClock, F4RunsTheDayOutOnlyInDebugMode) {
   EXPECT_EQ(exitCode_, 0) << Output();
   EXPECT_EQ(ErrorCount(log), 0) << log;
   const std::vector<TLogLine> lines = TimedLines(log);
-  const std::size_t ends =
-      TimesOf(lines, "TGame.CheckEndLevel - the end of the working day is not part of this version of the game yet")
-          .size();
+  const std::size_t ends = TimesOf(lines, "TGame.CheckEndLevel - closed").size();
   EXPECT_EQ(ends, c.DayRunsOut ? 1u : 0u) << log;
-  EXPECT_EQ(IndexOf(lines, "TGame.DrawProgress (Clock10)") >= 0, c.DayRunsOut) << log;
-  EXPECT_EQ(IndexOf(lines, "TGame.DrawProgress (Clock11)"), -1) << log;
+  EXPECT_EQ(IndexOf(lines, "TGame.DrawProgress (Clock11)") >= 0, c.DayRunsOut) << log;
   if (!c.DayRunsOut) {
     EXPECT_EQ(IndexOf(lines, "TGame.DrawProgress (Clock2)"), -1) << log;
   }

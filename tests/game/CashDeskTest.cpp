@@ -65,8 +65,10 @@ TEST_F(CashDesk, PaymentGivesTheTipTheMoodTheMarksAndTheHistogramEntry) {
               std::vector<std::string>{"TGame.Payment Men1#" + std::to_string(P(i).Serial) + " Bill=" +
                                        std::to_string(c.bill) + " Hearts=" + std::to_string(c.hearts) +
                                        " Tip=" + std::to_string(c.tip) + " " + c.mood});
+    // The goal (5) and the expert goal (8) are named as they are reached.
+    const std::string reached = served == 5 ? " goal" : served == 8 ? " expert" : "";
     EXPECT_EQ(Hints("TGame.AddMoney "), std::vector<std::string>{"TGame.AddMoney (" + std::to_string(c.bill) +
-                                                                 ") Served=" + std::to_string(served)});
+                                                                 ") Served=" + std::to_string(served) + reached});
     EXPECT_EQ(game_.Served, served);
     EXPECT_EQ(game_.LevelMoney, money);
     EXPECT_EQ(game_.Tips, tips);
