@@ -309,6 +309,8 @@ void TKavForm::StartEffect(const std::string& effect, std::int64_t tick) {
   effectOverdueLogged_ = false;
   IKavGraphic* g = Graphic();
   if (g == nullptr) return;
+  if (!SnapshotSurfaceMade && width_ > 0 && height_ > 0)
+    SnapshotSurfaceMade = g->CreateSurface(SnapshotSurfaceName(), width_, height_, "", true, 0);
   DrawSnapshot();
   g->ReStartEffect(effect, static_cast<std::uint32_t>(tick));
   g->SetResourceForEffect(effect, "Picture", "%Picture;" + SnapshotSurfaceName());

@@ -86,6 +86,9 @@ class TKavForm : public TKavInterfaceObject {
   // Whether the effect of the given direction is running.
   bool EffectRunning(bool showing) const { return showing ? OpeningRunning : ClosingRunning; }
   std::string SnapshotSurfaceName() const { return GetName() + "_Surface"; }
+  // The snapshot surface exists: made with the windows that name an effect in the
+  // interface file, or when an effect set at run time first starts.
+  bool SnapshotSurfaceMade = false;
 
  protected:
   // Stores the visibility without any effect handling.

@@ -382,8 +382,9 @@ void TKavInterfaceEngine::CreateFormSurfaces() {
   if (!Renderer) return;
   for (TKavForm* form : Forms()) {
     const bool effect = !form->GetOpeningEffectName().empty() || !form->GetClosingEffectName().empty();
-    if (effect && form->GetWidth() > 0 && form->GetHeight() > 0)
-      Renderer->CreateSurface(form->SnapshotSurfaceName(), form->GetWidth(), form->GetHeight(), "", true, 0);
+    if (effect && !form->SnapshotSurfaceMade && form->GetWidth() > 0 && form->GetHeight() > 0)
+      form->SnapshotSurfaceMade =
+          Renderer->CreateSurface(form->SnapshotSurfaceName(), form->GetWidth(), form->GetHeight(), "", true, 0);
   }
 }
 

@@ -41,6 +41,26 @@ TEST_F(WindowEffectTest, SnapshotSurfacesForWindowsWithEffects) {
   EXPECT_FALSE(Logged("Create U_Surface 50x40"));
 }
 
+// The game gives a window its opening effect at run time: the snapshot surface is made
+// when the effect first starts, once, and made again by nobody.
+TEST_F(WindowEffectTest, AnEffectSetAtRunTimeGetsItsSnapshotSurfaceWhenItFirstStarts) {
+  TKavForm* u = rig.Get<TKavForm>("U");
+  u->SetOpeningEffectName("efOpen");
+  rig.graphic->Clear();
+  rig.ui.ShowModal("U");
+  rig.ui.UpDateObjects(1000);
+  EXPECT_TRUE(u->OpeningRunning);
+  EXPECT_TRUE(Logged("Create U_Surface 50x40"));
+  EXPECT_TRUE(Logged("Resource efOpen Picture %Picture;U_Surface"));
+  rig.graphic->Clear();
+  rig.ui.RecalcForms();
+  rig.ui.HideModal("U");
+  rig.ui.ShowModal("U");
+  rig.ui.UpDateObjects(3000);
+  EXPECT_FALSE(Logged("Create U_Surface 50x40"));
+  EXPECT_FALSE(Logged("Create W_Surface 200x100"));
+}
+
 TEST_F(WindowEffectTest, OpeningPlaysTheEffectOnASnapshot) {
   rig.ui.ShowModal("W");
   EXPECT_EQ(rig.ui.TransitionForm, w);
