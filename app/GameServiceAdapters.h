@@ -53,6 +53,7 @@ class TGamePlayerAdapter final : public IGamePlayerData {
   void Load(TGame& game) override { players_.LoadPlayer(game); }
   bool Save(const TGame& game) override { return players_.SavePlayer(game); }
   void ClearGame() override { players_.ClearGamePlayer(); }
+  bool FinishGame(TGame& game) override { return players_.FinishGame(game); }
   std::int32_t GetInteger(const std::string& key) const override { return players_.Holder.GetInteger(key); }
   void SetInteger(const std::string& key, std::int32_t value) override { players_.Holder.SetInteger(key, value); }
 

@@ -179,6 +179,21 @@ bool TPlayersHolder::SavePlayer(const TGame& game) {
   }
 }
 
+bool TPlayersHolder::FinishGame(TGame& game) {
+  if (game.UltimateMode) return SavePlayer(game);  // refused and logged; the game is left as it was
+  std::int64_t awards = 0;
+  for (const std::int32_t n : game.Caps) awards += n;
+  const std::int64_t bonus = awards * 500 + std::int64_t{game.VipCount} * 1000;
+  const std::int64_t total = std::int64_t{game.TotalCoins} + bonus;
+  game.TotalCoins = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      total, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  game.CurrentEpisod = kFirstEpisode;
+  game.CurrentLevel = 0;
+  game.WinGame = 1;
+  Log().AddHint("TKavGameEngine.FinishGame - Bonus=" + std::to_string(bonus));
+  return SavePlayer(game);
+}
+
 // ---------------------------------------------------------------------------
 // Repairs of a damaged or hand-edited profile
 

@@ -77,6 +77,9 @@ class TPlayersHolder {
   // during an Ultimate run (the run keeps its own progress in the player's fields):
   // false, nothing written, one warning per run.
   bool SavePlayer(const TGame& game);
+  // The game won: the bonus (500 per award counted in Caps, 1000 per VIP) added to
+  // TotalCoins, the story back to episode 1 level 0 and WinGame set, in one save.
+  bool FinishGame(TGame& game);
   // A new game for the current player: every value back to its default except
   // WinGame, ShowUltimateHint and Player_id.
   void ClearGamePlayer();

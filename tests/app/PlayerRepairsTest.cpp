@@ -1,7 +1,7 @@
 // A damaged or hand-edited profile repaired on load (short arrays padded, a finished
 // episode moved on, the episode, level and Loss brought into range), one warning each,
 // saved at once with nothing else in the file changed; the owned list kept as it is and
-// giving no zone for what is not a zone; no save
+// giving no zone for what is not a zone; the game-finish operation in one save; no save
 // during an Ultimate run.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameServiceAdapters.h"
 #include "app/PlayersHolder.h"
 #include "engine/core/KavLogEngine.h"
 #include "engine/core/KavStrings.h"
@@ -313,6 +314,42 @@ TEST_F(PlayerRepairs, UpgradesWithTheStandInDuplicatesAndUnknownIdsGiveNoZoneAnd
   // Nothing was dropped from the game's list either: saving writes it back as it was.
   ASSERT_TRUE(players.SavePlayer(game));
   EXPECT_EQ(Saved()["Upgrades"], "-1 20 20 999");
+}
+
+// ---------------------------------------------------------------------------
+// The game won
+
+TEST_F(PlayerRepairs, FinishGameWritesTheResetTheBonusAndTheWinInOneSave) {
+  Start(SoundProfile());
+  ASSERT_TRUE(NeverSaved());
+  game.CurrentEpisod = 8;
+  game.Caps = {1, 2, 0, 3, 0, 0, 0, 0, 1};  // 7 awards
+  game.VipCount = 2;
+  TGamePlayerAdapter adapter(players);
+  IGamePlayerData& data = adapter;
+  ASSERT_TRUE(data.FinishGame(game));
+  const std::int32_t total = 4500 + 7 * 500 + 2 * 1000;
+  EXPECT_EQ(game.TotalCoins, total);
+  EXPECT_EQ(game.CurrentEpisod, 1);
+  EXPECT_EQ(game.CurrentLevel, 0);
+  EXPECT_EQ(game.WinGame, 1);
+  EXPECT_TRUE(SavedOnce());
+  const Values saved = Saved();
+  EXPECT_EQ(saved.at("TotalCoins"), std::to_string(total));
+  EXPECT_EQ(saved.at("CurrentEpisod"), "1");
+  EXPECT_EQ(saved.at("CurrentLevel"), "0");
+  EXPECT_EQ(saved.at("WinGame"), "1");
+  EXPECT_EQ(saved.at("Caps"), "1 2 0 3 0 0 0 0 1");
+}
+
+TEST_F(PlayerRepairs, FinishGameDuringAnUltimateRunChangesNothing) {
+  Start(SoundProfile());
+  game.UltimateMode = true;
+  const std::int32_t coins = game.TotalCoins;
+  EXPECT_FALSE(players.FinishGame(game));
+  EXPECT_EQ(game.TotalCoins, coins);
+  EXPECT_EQ(game.WinGame, 0);
+  EXPECT_TRUE(NeverSaved());
 }
 
 // ---------------------------------------------------------------------------

@@ -38,6 +38,16 @@ class TFakePlayer : public IGamePlayerData {
     StoredUpgrades = {-1};
     StoredLevel = 0;
   }
+  // The holder's arithmetic on the game, then one save.
+  bool FinishGame(TGame& game) override {
+    std::int32_t awards = 0;
+    for (const std::int32_t n : game.Caps) awards += n;
+    game.TotalCoins += awards * 500 + game.VipCount * 1000;
+    game.CurrentEpisod = 1;
+    game.CurrentLevel = 0;
+    game.WinGame = 1;
+    return Save(game);
+  }
   std::int32_t GetInteger(const std::string&) const override { return 0; }
   void SetInteger(const std::string&, std::int32_t) override {}
 };
