@@ -68,8 +68,10 @@ bool EpisodeInThisVersion(const TGame& game, int episode) {
   return files && files->ReadFile(EpisodeFileName(episode), kEpisodeFolder, bytes) == TGameFiles::TRead::Ok;
 }
 
+// The notice over the title: a finished level goes back to the title first.
 void ShowComingSoon(TGame& game, const std::string& handler) {
   NotYet(handler, EpisodeFileName(game.CurrentEpisod));
+  if (game.State != TGameState::Title && game.Services && game.Services->BackToTitle) game.Services->BackToTitle();
   if (IGameInterface* ui = game.Services ? game.Services->Ui : nullptr) ui->ShowModal("WComingSoon");
 }
 

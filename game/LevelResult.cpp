@@ -65,7 +65,10 @@ void TGame::LevelCompleteOk() {
                               : lastOfEpisode         ? "the trailer of the episode and the map of episodes"
                                                       : "the map of episodes";
   NotYet(kOkHandler, skipped);
-  StartPlayerLevel(*this, kOkHandler);
+  // A level that cannot start (the player has heard why) leaves the finished day for
+  // the title.
+  if (!StartPlayerLevel(*this, kOkHandler) && State == TGameState::Complete && Services && Services->BackToTitle)
+    Services->BackToTitle();
 }
 
 void TGame::GameOverOk() {

@@ -95,7 +95,10 @@ class DayEnd : public ServingDay {
     };
     services_.StopCounting = [this] { ++stops_; };
     services_.Player = &player_;
-    services_.BackToTitle = [this] { ++titles_; };
+    services_.BackToTitle = [this] {
+      ++titles_;
+      game_.State = TGameState::Title;
+    };
   }
 
   virtual int MoneyParticles() const { return 1; }
@@ -531,6 +534,7 @@ TEST_F(LeavingTheInvoice, TheLastLevelOfAnEpisodeRollsOverBeforeTheSave) {
                        Case{"mini-game", false, "Scene1", "the hidden-object mini-game after a level"}}) {
     SCOPED_TRACE(c.name);
     player_.Saves.clear();
+    titles_ = 0;
     WinLevel(1, c.needUpgrade, c.miniGame);
     game_.LevelCompleteOk();
     ASSERT_EQ(player_.Saves.size(), 1u);
@@ -538,6 +542,7 @@ TEST_F(LeavingTheInvoice, TheLastLevelOfAnEpisodeRollsOverBeforeTheSave) {
     EXPECT_EQ(player_.Saves[0].Level, 0);
     EXPECT_EQ(Hints("TKavGameEngine.WLevelComplete_BOk_MouseUp - " + std::string(c.hint)).size(), 1u);
     EXPECT_EQ(Hints("TKavGameEngine.WLevelComplete_BOk_MouseUp - Scene2.xml is not part").size(), 1u);
+    EXPECT_EQ(titles_, 1);  // the notice opens over the title
     EXPECT_EQ(windows_.TopWindow(), "WComingSoon");
     EXPECT_TRUE(Lines('E').empty());
   }
