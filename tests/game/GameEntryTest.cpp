@@ -2,6 +2,7 @@
 // afterwards, what is saved, and that a damaged episode costs the player nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,7 @@ TEST_F(GameEntry, ContinueBeyondTheEpisodesOrLevelsRefusesWithOneErrorLine) {
   struct Case {
     std::int32_t episode, level;
   };
-  for (const Case c : {Case{8, 0}, Case{0, 0}, Case{1, 5}}) {
+  for (const Case c : {Case{9, 0}, Case{0, 0}, Case{1, 5}}) {
     SCOPED_TRACE(std::to_string(c.episode) + "-" + std::to_string(c.level));
     ForgetLog();
     notices_.clear();
@@ -148,6 +149,34 @@ TEST_F(GameEntry, ContinueBeyondTheEpisodesOrLevelsRefusesWithOneErrorLine) {
     EXPECT_EQ(Lines('E').size(), 1u);
     EXPECT_EQ(notices_.size(), 1u);
   }
+}
+
+// Episodes 2 to 7 come with a later version, and 8 is the game won: Continue tells the
+// player so with a notice (a hint, no error, no message box) and keeps the profile. An
+// episode whose file the game folder does hold is played.
+TEST_F(GameEntry, ContinueInAnEpisodeThisVersionDoesNotShipOpensTheNoticeWithoutAnError) {
+  WriteScene(episode_test::kScene);
+  for (const std::int32_t episode : {2, 7, 8}) {
+    SCOPED_TRACE("episode " + std::to_string(episode));
+    ForgetLog();
+    notices_.clear();
+    game_.CurrentEpisod = episode;
+    game_.CurrentLevel = 0;
+    EXPECT_FALSE(ContinueSavedGame(game_));
+    EXPECT_TRUE(Lines('E').empty());
+    EXPECT_TRUE(notices_.empty());
+    const std::string hint = "WContinue_BPlaySaved_MouseUp - Scene" + std::to_string(episode) +
+                             ".xml is not part of this version of the game yet";
+    const std::vector<std::string> hints = Lines('H');
+    EXPECT_EQ(std::count_if(hints.begin(), hints.end(),
+                            [&](const std::string& l) { return l.find(hint) != std::string::npos; }),
+              1);
+    EXPECT_EQ(game_.CurrentEpisod, episode);
+  }
+  WriteScene(episode_test::kScene, "Scene2.xml");
+  game_.CurrentEpisod = 2;
+  EXPECT_TRUE(ContinueSavedGame(game_));
+  EXPECT_EQ(game_.Episod.FileName, "Scene2.xml");
 }
 
 // The buttons are widget handlers of the gameplay: a failure inside is one error line
