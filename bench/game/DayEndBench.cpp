@@ -17,12 +17,16 @@
 // windows (the panel and the invoice) and the expert stamp and flash in "High". The
 // frames cover the count-up of the five rows and the stamp after it. Counters: counting
 // (the share of frames with a label still counting) and high (effects in "High" at the
-// end). CompleteFrame/playframe is the play frame with the same interface, its panel
-// "WGame" drawn over the agency.
+// end), and the mean time of a frame in each phase: opening_ms (the window's opening
+// effect, its first 0.5 s), counting_ms (a label still counts) and counted_ms (the
+// count done: the stamp and the flash). CompleteFrame/playframe is the play frame with
+// the same interface, its panel "WGame" drawn over the agency.
 //
 // After the run two lines give each pair's ratio against its goal.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -46,6 +50,7 @@ constexpr TGame::Tick kFloatAway = 2000;  // drawn frames after the amounts: pas
 constexpr TGame::Tick kInvoiceWait = 5000;  // the invoice opens 2 s after the day is won
 constexpr int kMoneyFrames = 500;
 constexpr int kCompleteFrames = 200;  // 4 s: the rows count for 2.5 s, then the stamp
+constexpr TGame::Tick kOpeningMs = 500;  // the window's opening effect
 constexpr double kMoneyGoal = 1.2;
 constexpr double kCompleteGoal = 1.5;
 
@@ -178,14 +183,27 @@ void CompleteFrameOurs(benchmark::State& state) {
   w.a.PrepareDay();
   if (w.a.problem.empty()) w.WinDay();
   if (!w.a.problem.empty()) return state.SkipWithError(w.a.problem.c_str());
+  // Where the time goes: the frames of the window's opening, those while a label still
+  // counts, and those after the count (the stamp and the flash).
+  enum TPhase { kOpening, kCounting, kCounted, kPhases };
+  std::array<double, kPhases> phaseMs{};
+  std::array<int, kPhases> phaseFrames{};
+  const TGame::Tick opened = w.a.now;
   std::int64_t counting = 0;
   for (auto _ : state) {
+    const TPhase phase = w.a.now - opened < kOpeningMs ? kOpening : w.counts.Running() ? kCounting : kCounted;
+    const auto start = std::chrono::steady_clock::now();
     w.CompleteFrame();
     benchmark::ClobberMemory();
+    phaseMs[phase] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ++phaseFrames[phase];
     counting += w.counts.Running() ? 1 : 0;
   }
   state.counters["counting"] = benchmark::Counter(static_cast<double>(counting), benchmark::Counter::kAvgIterations);
   state.counters["high"] = static_cast<double>(w.a.surfaces.EffectListSize("High"));
+  const char* names[kPhases] = {"opening_ms", "counting_ms", "counted_ms"};
+  for (int p = 0; p < kPhases; ++p)
+    state.counters[names[p]] = phaseFrames[p] > 0 ? phaseMs[p] / phaseFrames[p] : 0.0;
 }
 
 void CompleteFramePlay(benchmark::State& state) {
