@@ -59,6 +59,7 @@ void TGame::CheckEndLevel(Tick now) {
       LoseAt = 0;
       PrevState = State;
       State = TGameState::Lose;
+      FreeResultScene();
       if (Services && Services->Ui) Services->Ui->ShowModal("WGameOver");
       SaveStat(0);
     }

@@ -33,6 +33,7 @@ void TGame::CreateCompleteLevelEvent() {
     State = TGameState::Complete;
     CountUpStopped = false;
     LevelResultTaken = false;
+    FreeResultScene();
     if (ui) ui->SetProperty(kInvoice, "OpeningEffectName", "efOpen2.xml");
     if (s) {
       if (s->GetEffectListIndex("Coins") >= 0) s->DeleteEffectList("Coins");
@@ -108,17 +109,26 @@ void TGame::CreateCompleteLevelEvent() {
   }
 }
 
-// The day as it ended, the invoice or game over over it; the effects above the
-// windows go on.
+// The day as it ended stands still under the invoice or game over: it is drawn once
+// and kept; the windows and the effects above them go on.
 void TGame::DrawResultScreen() {
+  kav::TKavSurfaceEngine* s = Surf();
+  if (!s) return;
   DrawProgress("MemorySurface");
-  const bool paused = Paused;
-  const Tick pauseStart = PauseStart;
-  Paused = false;
-  PauseStart = 0;
-  DrawLevel(true);
-  Paused = paused;
-  PauseStart = pauseStart;
+  const Tick now = NowTick();
+  if (ResultSceneKept && s->GetSurfaceIndex(kResultScene) >= 0) {
+    s->DrawFlat(kResultScene, "MemorySurface", 0, 0);
+  } else {
+    DrawScene(now);
+    s->DeleteSurface(kResultScene);
+    ResultSceneKept = s->CreateSurfaceAsCopy(kResultScene, "MemorySurface");
+  }
+  DrawOverScene(now);
+}
+
+void TGame::FreeResultScene() {
+  if (kav::TKavSurfaceEngine* s = Surf()) s->DeleteSurface(kResultScene);
+  ResultSceneKept = false;
 }
 
 void TGame::TickResultScreen() {

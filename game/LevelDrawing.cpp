@@ -29,10 +29,28 @@ static bool DrawnWithZone(const TGame& g, const tPerson& p, std::int32_t index) 
 }
 
 void TGame::DrawLevel(bool frozen) {
+  const Tick time = frozen && PauseStart > 0 ? PauseStart : NowTick();
+  DrawScene(time);
+  DrawOverScene(time);
+}
+
+void TGame::DrawOverScene(Tick time) {
   kav::TKavSurfaceEngine* s = Surf();
   if (!s) return;
   try {
-    const Tick time = frozen && PauseStart > 0 ? PauseStart : NowTick();
+    const auto t = static_cast<std::uint32_t>(time);
+    if (Services && Services->Ui) Services->Ui->DrawWindows();
+    s->DrawEffectList("High", kFrame, t, 0, 0);
+    s->DrawEffectList("Upper", kFrame, t, 0, 0);
+  } catch (const std::exception& e) {
+    kav::LogEngine().AddError(std::string("TGame.DrawLevel ") + e.what());
+  }
+}
+
+void TGame::DrawScene(Tick time) {
+  kav::TKavSurfaceEngine* s = Surf();
+  if (!s) return;
+  try {
     const auto t = static_cast<std::uint32_t>(time);
     s->Draw("BackGround", kFrame, 0, 0);
     s->DrawEffectList("Basic", kFrame, t, 0, 0);
@@ -66,9 +84,6 @@ void TGame::DrawLevel(bool frozen) {
     DrawJenActionList(kFrame);
     s->DrawEffectList("Coins", kFrame, t, 0, 0);
     DrawMoneyEffect(kFrame);
-    if (Services && Services->Ui) Services->Ui->DrawWindows();
-    s->DrawEffectList("High", kFrame, t, 0, 0);
-    s->DrawEffectList("Upper", kFrame, t, 0, 0);
   } catch (const std::exception& e) {
     kav::LogEngine().AddError(std::string("TGame.DrawLevel ") + e.what());
   }

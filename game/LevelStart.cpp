@@ -170,6 +170,7 @@ bool TGame::StartLevel() {
     if (Services && Services->SeedRandom) Services->SeedRandom();
     FreeFigures();
     FreeMoneyEffects();
+    FreeResultScene();
     Loss = ClampLoss(Loss);
     if (!UltimateMode)
       for (std::int32_t id : Level.AddZones)
@@ -268,6 +269,7 @@ void TGame::EndLevel() {
   try {
     FreeFigures();
     FreeMoneyEffects();
+    FreeResultScene();
     DeleteLevelEffectLists();
     Paused = false;
     PauseStart = 0;

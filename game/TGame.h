@@ -554,6 +554,8 @@ class TGame {
   std::vector<std::int32_t> ActiveMoney;  // records shown now, oldest first
   std::vector<std::int32_t> FreeMoney;    // records whose amount has floated away, for reuse
   bool CountUpStopped = false;            // the first press on the invoice stopped the count-up
+  bool ResultSceneKept = false;           // the ended day's agency is kept in kResultScene
+  static constexpr const char* kResultScene = "ResultScene";
   bool LevelResultTaken = false;          // the invoice or game over has been left
   static constexpr std::int32_t kLevelsPerEpisode = 4;
   static constexpr std::int32_t kMaxLoss = 1000;
@@ -576,6 +578,7 @@ class TGame {
   void SaveStat(std::int32_t kind);
   // The invoice's and game over's screen.
   void DrawResultScreen();
+  void FreeResultScene();
   void TickResultScreen();
   void LevelCompleteOk();
   void GameOverOk();
@@ -584,6 +587,10 @@ class TGame {
   // The whole level into "MemorySurface"; frozen shows the effect lists as they were
   // when the pause began.
   void DrawLevel(bool frozen);
+  // Its two layers: the agency with its figures and the effects among them, and what
+  // lies over it (the windows, "High", "Upper").
+  void DrawScene(Tick time);
+  void DrawOverScene(Tick time);
   void DrawDoor(const std::string& dest);
   void DrawLift(const std::string& dest);
   void DrawPers(const tPerson& p, std::int32_t index, const std::string& dest, Tick time);

@@ -441,6 +441,28 @@ TEST_F(DayEnd, AnExpertDayStampsTheInvoiceAndLightsTheFlash) {
   EXPECT_EQ(Prop("WLevelComplete_ELInvoiceHint", "Visible"), "True");  // episode 1, its first level
 }
 
+// The agency under the invoice stands still: it is drawn once, kept, and given back
+// when the next level starts, while the effects above the windows go on.
+TEST_F(DayEnd, TheEndedDayIsDrawnOnceUnderTheInvoiceAndFreedByTheNextLevel) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(surfaces_.CreateSurface("MemorySurface", 800, 600, "", false, 0));
+  game_.Served = game_.Level.Goal;
+  ToTheInvoice();
+  const int before = surfaces_.SurfaceCount();
+  game_.DrawResultScreen();
+  ASSERT_GE(surfaces_.GetSurfaceIndex(TGame::kResultScene), 0);
+  EXPECT_EQ(surfaces_.SurfaceCount(), before + 1);
+  // The kept agency comes back even when the background changes under it.
+  const kav::TKavSurface* frame = surfaces_.GetSurface("MemorySurface");
+  const std::vector<std::uint8_t> first = frame->Pixels;
+  surfaces_.FillSurfaceByValue("BackGround", 77);
+  game_.DrawResultScreen();
+  EXPECT_EQ(surfaces_.GetSurface("MemorySurface")->Pixels, first);
+  EXPECT_EQ(surfaces_.SurfaceCount(), before + 1);
+  game_.EndLevel();
+  EXPECT_LT(surfaces_.GetSurfaceIndex(TGame::kResultScene), 0);
+}
+
 // ---- The day's length after losses and wins
 
 TEST_F(DayEnd, LossGrowsTwentyPerLostDayAndShrinksWithEveryWinNeverBelowZeroOrPastAThousand) {
