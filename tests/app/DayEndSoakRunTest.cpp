@@ -2,7 +2,9 @@
 //   - the amount a customer pays floating up over it at the till;
 //   - a day nobody is served in running out: the agency closes, only passers-by come
 //     by, the customers left inside lose their patience and leave, and the day is lost;
-//   - ten customers counted by the debug key: the goal, the expert goal and a cup.
+//   - ten customers counted by the debug key: the goal, the expert goal and a cup;
+//   - three days in a row played by a blind player generated from the scene file, to
+//     show that days follow each other without errors and without piling up surfaces.
 // Screen positions come from the scene file: a zone's picture rectangle (PosPicture and
 // the picture's size) and the inside-graph point its customer stands on.
 #include <gtest/gtest.h>
@@ -201,6 +203,29 @@ class TScene {
   fs::path folder_;
   std::string text_;
 };
+
+// The screen rectangle of widget `name` of window `window` (its form centred unless it
+// gives Left and Top): left, top, right, bottom; all -1 when unknown.
+std::vector<int> WidgetRect(const std::string& window, const std::string& name) {
+  const fs::path file = fs::path(TAVORIN_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "content" /
+                        "ui" / (window + ".xml");
+  const std::string ui = kav::test::ReadAll(file.string());
+  auto property = [&ui](const std::string& object, const std::string& key) -> int {
+    const std::size_t at = ui.find("<p n=\"Name\">" + object + "</p>");
+    if (at == std::string::npos) return -1;
+    const std::string body = ui.substr(at, ui.find("</o>", at) - at);
+    std::smatch m;
+    if (!std::regex_search(body, m, std::regex("<p n=\"" + key + R"(">(-?\d+)</p>)"))) return -1;
+    return std::stoi(m[1]);
+  };
+  const int formW = property(window, "Width"), formH = property(window, "Height");
+  const int formL = property(window, "Left"), formT = property(window, "Top");
+  const int left = property(name, "Left"), top = property(name, "Top");
+  const int w = property(name, "Width"), h = property(name, "Height");
+  if (formW < 0 || formH < 0 || left < 0 || top < 0 || w < 0 || h < 0) return {-1, -1, -1, -1};
+  const int x = (formL >= 0 ? formL : (800 - formW) / 2) + left, y = (formT >= 0 ? formT : (600 - formH) / 2) + top;
+  return {x, y, x + w, y + h};
+}
 
 // ---- Scripts -------------------------------------------------------------------------------
 
@@ -461,6 +486,111 @@ TEST_F(DayEndSoakRun, TenServedCustomersBringTheCupOfAward3) {
   EXPECT_LE(MsAt(lines, cups[0]) - MsAt(lines, served[9]), kFrameMs);
   EXPECT_GT(IndexOf(lines, "snapshot " + SnapshotPath("cup-rising.png")), cups[0]);
   EXPECT_GT(IndexOf(lines, "snapshot " + SnapshotPath("cup-high.png")), cups[0]);
+}
+
+// ---- Three days in a row -------------------------------------------------------------------------
+
+// A blind player: over and over it takes whoever sits on each seat and presses each
+// station with it (the station that fits the wish takes the customer, the others refuse
+// and send it back), takes whoever stepped out of each station with a next wish the same
+// way, then presses every station again (sending the heroine to the customers put
+// there) and the cash desk. Enter every second takes whichever window ends or opens a
+// day. Presses never land on the invoice's Quit and Trophies buttons nor the menu button.
+std::string BlindPlayer(const TScene& scene, long endMs) {
+  const std::vector<int> seats = scene.ZonesOfType("Begin");
+  std::vector<int> stations;
+  for (const char* type : {"Role", "Film", "Fitting"})
+    for (int id : scene.ZonesOfType(type)) stations.push_back(id);
+  const std::vector<int> desks = scene.ZonesOfType("Kassa");
+  EXPECT_FALSE(seats.empty());
+  EXPECT_FALSE(stations.empty());
+  EXPECT_FALSE(desks.empty());
+  std::vector<TPoint> round;
+  for (int seat : seats)
+    for (int to : stations) round.insert(round.end(), {scene.CustomerAt(seat), scene.DropAt(to)});
+  for (int from : stations)
+    for (int to : stations)
+      if (to != from) round.insert(round.end(), {scene.CustomerAt(from), scene.DropAt(to)});
+  for (int id : stations) round.push_back(scene.Centre(id));
+  if (!desks.empty()) round.push_back(scene.Centre(desks.front()));
+  const std::vector<std::vector<int>> avoid = {WidgetRect("WLevelComplete", "WLevelComplete_BQuit"),
+                                               WidgetRect("WLevelComplete", "WLevelComplete_BDecorations"),
+                                               WidgetRect("WGame", "WGame_BMenu")};
+  for (const auto& r : avoid) EXPECT_GE(r[0], 0) << "a button the window files do not give";
+  std::erase_if(round, [&avoid](TPoint p) {
+    return std::any_of(avoid.begin(), avoid.end(),
+                       [p](const std::vector<int>& r) { return p.X >= r[0] && p.X < r[2] && p.Y >= r[1] && p.Y < r[3]; });
+  });
+  TScript script(kNewGame);
+  long t = 4000;
+  for (long enter = 4500; enter < endMs; enter += 1000) {
+    for (; t < enter + 1000 && t < endMs; t += 100) script.Click(t, round[static_cast<std::size_t>(t / 100) % round.size()]);
+    script.At(enter, "key 13");
+  }
+  return script.At(endMs, "quit").Text();
+}
+
+// The level starts of a log: the level ("1-2") and the surfaces then.
+std::vector<std::pair<std::string, int>> LevelStarts(const std::vector<TLogLine>& lines) {
+  static const std::regex kStart(R"(^TGame\.StartLevel \((\d+-\d+)\).*Surfaces=(\d+))");
+  std::vector<std::pair<std::string, int>> starts;
+  for (const TLogLine& l : lines) {
+    std::smatch m;
+    if (std::regex_search(l.Text, m, kStart)) starts.emplace_back(m[1], std::stoi(m[2]));
+  }
+  return starts;
+}
+
+// Three days from a new game: no error, and no surfaces piling up from day to day.
+// A level's own content (a new customer type's pictures, say) changes the count, so
+// each start is set against a fresh start of the same level by a player continuing
+// there: what a played day leaves behind must be the same after every day. The time a
+// frame takes is printed.
+TEST_F(DayEndSoakRun, ThreeDaysInARowByABlindPlayer) {
+  constexpr long kEndMs = 960000;
+  const TScene scene(GameFolder());
+  const std::string log = Play(BlindPlayer(scene, kEndMs), kEndMs + 60000);
+  std::ofstream(SnapshotPath("soak-Tavorin.log"), std::ios::binary | std::ios::trunc) << log;
+  const long wallMs = wallMs_;
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(log), 0) << log.substr(0, 20000);
+  const std::vector<TLogLine> lines = TimedLines(log);
+  ASSERT_FALSE(lines.empty());
+  const std::vector<std::pair<std::string, int>> starts = LevelStarts(lines);
+  std::ostringstream days;
+  for (const auto& [level, surfaces] : starts) days << " " << level << ":" << surfaces;
+  ASSERT_GE(starts.size(), 3u) << "level starts (level:surfaces):" << days.str();
+  std::ostringstream fresh;
+  std::vector<int> leftBehind;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string& level = starts[i].first;
+    MakePlayer();
+    SetValue("Players.dat", "CurrentEpisod", level.substr(0, level.find('-')));
+    const int index = std::stoi(level.substr(level.find('-') + 1)) - 1;
+    SetValue("Players.dat", "CurrentLevel", std::to_string(index));
+    // Play on the title; past the first level the continue window's Play saved.
+    const std::string script = index == 0 && level[0] == '1'
+                                   ? "2600 expect WTitle\n2700 click 134 234\n5000 quit\n"
+                                   : "2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n"
+                                     "5000 quit\n";
+    const std::vector<std::pair<std::string, int>> alone = LevelStarts(TimedLines(Play(script, 60000)));
+    EXPECT_EQ(ErrorCount(Log()), 0) << Log();
+    ASSERT_EQ(alone.size(), 1u) << Log();
+    ASSERT_EQ(alone[0].first, level);
+    fresh << " " << level << ":" << alone[0].second;
+    leftBehind.push_back(starts[i].second - alone[0].second);
+  }
+  EXPECT_EQ(leftBehind[0], 0) << "the first day starts as a fresh start does";
+  EXPECT_EQ(leftBehind[2], leftBehind[1]) << "surfaces piling up from day to day: after the days" << days.str()
+                                          << ", fresh starts" << fresh.str();
+  const long frames = (lines.back().Ms - lines.front().Ms) / kFrameMs;
+  std::cout << "[ soak ] level starts (level:surfaces):" << days.str() << "; fresh starts:" << fresh.str()
+            << "; left behind by the day before: " << leftBehind[1] << ", " << leftBehind[2] << "\n"
+            << "[ soak ] days won " << AllOf(lines, "TGame.CreateCompleteLevelEvent - Done").size() << ", lost "
+            << AllOf(lines, "TGame.CreateLoseLevelEvent - Done").size() << ", payments "
+            << AllOf(lines, "TGame.Payment ").size() << "\n"
+            << "[ soak ] " << frames << " frames in " << wallMs << " ms of wall time: "
+            << (frames > 0 ? static_cast<double>(wallMs) / static_cast<double>(frames) : 0.0) << " ms a frame\n";
 }
 
 }  // namespace
