@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -294,6 +295,9 @@ class DayEndSoakRun : public ProgramRunTest {
     SetValue("options.cfg", "TestingMode", "482");
   }
   fs::path GameFolder() const { return copy_ ? copy_->GameFolder() : fs::path(TAVORIN_GAME_DIR); }
+  // The surfaces at the start of `level` ("1-3") by a new player continuing there; -1
+  // when the level did not start.
+  int FreshStartSurfaces(const std::string& level);
 
   std::unique_ptr<kav::test::CopiedInstall> copy_;
   int exitCode_ = -1;
@@ -541,13 +545,28 @@ std::vector<std::pair<std::string, int>> LevelStarts(const std::vector<TLogLine>
   return starts;
 }
 
+int DayEndSoakRun::FreshStartSurfaces(const std::string& level) {
+  MakePlayer();
+  const int index = std::stoi(level.substr(level.find('-') + 1)) - 1;
+  SetValue("Players.dat", "CurrentEpisod", level.substr(0, level.find('-')));
+  SetValue("Players.dat", "CurrentLevel", std::to_string(index));
+  // Play on the title; past the first level the continue window's Play saved.
+  const std::string script = level == "1-1" ? "2600 expect WTitle\n2700 click 134 234\n5000 quit\n"
+                                            : "2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n"
+                                              "2900 click 400 330\n5000 quit\n";
+  const std::vector<std::pair<std::string, int>> alone = LevelStarts(TimedLines(Play(script, 60000)));
+  EXPECT_EQ(ErrorCount(Log()), 0) << Log();
+  EXPECT_EQ(alone.size(), 1u) << Log();
+  return alone.size() == 1 && alone[0].first == level ? alone[0].second : -1;
+}
+
 // Three days from a new game: no error, and no surfaces piling up from day to day.
 // A level's own content (a new customer type's pictures, say) changes the count, so
 // each start is set against a fresh start of the same level by a player continuing
-// there: what a played day leaves behind must be the same after every day. The time a
-// frame takes is printed.
+// there: what a played day (won or lost) leaves behind must be the same after every
+// day. The run goes on until the third day has ended. The time a frame takes is printed.
 TEST_F(DayEndSoakRun, ThreeDaysInARowByABlindPlayer) {
-  constexpr long kEndMs = 960000;
+  constexpr long kEndMs = 1150000;
   const TScene scene(GameFolder());
   const std::string log = Play(BlindPlayer(scene, kEndMs), kEndMs + 60000);
   std::ofstream(SnapshotPath("soak-Tavorin.log"), std::ios::binary | std::ios::trunc) << log;
@@ -560,32 +579,27 @@ TEST_F(DayEndSoakRun, ThreeDaysInARowByABlindPlayer) {
   std::ostringstream days;
   for (const auto& [level, surfaces] : starts) days << " " << level << ":" << surfaces;
   ASSERT_GE(starts.size(), 3u) << "level starts (level:surfaces):" << days.str();
-  std::ostringstream fresh;
+  // Each level's count at a fresh start, once per level.
+  std::map<std::string, int> freshCount;
+  std::ostringstream fresh, behind;
   std::vector<int> leftBehind;
-  for (std::size_t i = 0; i < 3; ++i) {
-    const std::string& level = starts[i].first;
-    MakePlayer();
-    SetValue("Players.dat", "CurrentEpisod", level.substr(0, level.find('-')));
-    const int index = std::stoi(level.substr(level.find('-') + 1)) - 1;
-    SetValue("Players.dat", "CurrentLevel", std::to_string(index));
-    // Play on the title; past the first level the continue window's Play saved.
-    const std::string script = index == 0 && level[0] == '1'
-                                   ? "2600 expect WTitle\n2700 click 134 234\n5000 quit\n"
-                                   : "2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n"
-                                     "5000 quit\n";
-    const std::vector<std::pair<std::string, int>> alone = LevelStarts(TimedLines(Play(script, 60000)));
-    EXPECT_EQ(ErrorCount(Log()), 0) << Log();
-    ASSERT_EQ(alone.size(), 1u) << Log();
-    ASSERT_EQ(alone[0].first, level);
-    fresh << " " << level << ":" << alone[0].second;
-    leftBehind.push_back(starts[i].second - alone[0].second);
+  for (const auto& [level, surfaces] : starts) {
+    if (!freshCount.count(level)) {
+      const int count = FreshStartSurfaces(level);
+      ASSERT_GT(count, 0) << level;
+      freshCount[level] = count;
+      fresh << " " << level << ":" << count;
+    }
+    leftBehind.push_back(surfaces - freshCount[level]);
+    behind << " " << leftBehind.back();
   }
   EXPECT_EQ(leftBehind[0], 0) << "the first day starts as a fresh start does";
-  EXPECT_EQ(leftBehind[2], leftBehind[1]) << "surfaces piling up from day to day: after the days" << days.str()
-                                          << ", fresh starts" << fresh.str();
+  for (std::size_t i = 2; i < leftBehind.size(); ++i)
+    EXPECT_EQ(leftBehind[i], leftBehind[1]) << "surfaces piling up from day to day: after the days" << days.str()
+                                            << ", fresh starts" << fresh.str();
   const long frames = (lines.back().Ms - lines.front().Ms) / kFrameMs;
   std::cout << "[ soak ] level starts (level:surfaces):" << days.str() << "; fresh starts:" << fresh.str()
-            << "; left behind by the day before: " << leftBehind[1] << ", " << leftBehind[2] << "\n"
+            << "; more than a fresh start:" << behind.str() << "\n"
             << "[ soak ] days won " << AllOf(lines, "TGame.CreateCompleteLevelEvent - Done").size() << ", lost "
             << AllOf(lines, "TGame.CreateLoseLevelEvent - Done").size() << ", payments "
             << AllOf(lines, "TGame.Payment ").size() << "\n"
