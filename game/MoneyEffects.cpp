@@ -196,7 +196,9 @@ void TGame::CreateMoneyEffect(std::int32_t bill, std::int32_t tip, std::int32_t 
     m.Width = width;
     m.Height = height;
     ActiveMoney.push_back(n);
-    s->AddEffectToList(m.EffectName, "Coins", kMoneyEffect, static_cast<std::uint32_t>(NowTick()), x, y);
+    // A customer at the right edge of the screen still shows the whole amount.
+    const int left = std::clamp(x, 0, std::max(0, kav::TKavSurfaceEngine::kScreenWidth - width));
+    s->AddEffectToList(m.EffectName, "Coins", kMoneyEffect, static_cast<std::uint32_t>(NowTick()), left, y);
   } catch (const std::exception& e) {
     Log().AddError(std::string("TGame.CreateMoneyEffect ") + e.what());
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/fx/KavParticleEffect.h"
 #include "engine/render/KavSurfaceEngine.h"
 #include "tests/game/ServingFixture.h"
 
@@ -245,6 +246,23 @@ TEST_F(DayEnd, AnAmountIsComposedFromTheDigitPicturesAndFloatsUpWithItsEffect) {
   auto lit = [t](int x, int y) { return t->Pixels[(static_cast<std::size_t>(y) * t->Width + x) * 3] != 0; };
   EXPECT_FALSE(lit(300, 400));
   EXPECT_TRUE(lit(300, 400 - 35 + 5));
+}
+
+// A customer paying at the right edge of the screen: the whole amount stays on it.
+TEST_F(DayEnd, AnAmountNearTheScreensEdgeIsMovedInSoThatTheTipShows) {
+  ASSERT_TRUE(Open());
+  struct Case {
+    std::int32_t x, left;
+  };
+  for (const Case c : {Case{300, 300}, Case{708, 800 - 117}, Case{-30, 0}}) {
+    SCOPED_TRACE("x " + std::to_string(c.x));
+    surfaces_.DeleteEffectList("Coins");
+    surfaces_.AddEffectList("Coins");
+    game_.CreateMoneyEffect(150, 12, c.x, 400);  // 117 pixels wide
+    const kav::TKavParticleEffect* e = surfaces_.GetEffectFromList("efMoney0", "Coins");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->OffsetX, c.left);
+  }
 }
 
 TEST_F(DayEnd, FloatedAwayAmountsAreUsedAgainSoThatRecordsAndSurfacesDoNotGrow) {
