@@ -206,6 +206,10 @@ bool TGame::StartLevel() {
     PlaceHeroineAtStart(now);
     PlaceCleanerAtStart(now);
     DrawProgress("WGame");
+    CreateStarsSurf();
+    // The day's effects scale and turn particles: their work surface is made now rather
+    // than in the middle of a frame.
+    if (Surf()) Surf()->EnsureRotationBuffer(800, 800);
     Log().AddHint(where + " LevelTime=" + kav::IntToStr(Level.LevelTime * 1000) + " DayLength=" +
                   kav::IntToStr(DayLength) + " Goal=" + kav::IntToStr(Level.Goal) + " ExGoal=" +
                   kav::IntToStr(Level.ExGoal) + " Surfaces=" + kav::IntToStr(Surf() ? Surf()->SurfaceCount() : 0) +

@@ -118,4 +118,8 @@ void TKavSurfaceEngine::CreateRotationBuffer(int width, int height) {
   CreateSurface(kRotationBuffer, width, height, "", true, 0);
 }
 
+void TKavSurfaceEngine::EnsureRotationBuffer(int width, int height) {
+  if (GetSurfaceIndex(kRotationBuffer) < 0) CreateRotationBuffer(width, height);
+}
+
 }  // namespace kav

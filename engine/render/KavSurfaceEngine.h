@@ -86,6 +86,8 @@ class TKavSurfaceEngine {
   void GetSurfaceSize(const std::string& name, int& x, int& y) const;
   // The work surface of the rotating blits, "__Rotation_Buffer@#__", alpha plane 0.
   void CreateRotationBuffer(int width, int height);
+  // The same, unless it exists (no warning then).
+  void EnsureRotationBuffer(int width, int height);
 
   // Loaders (KavSurfaceLoaders.cpp). Each returns true when the surface was made; any
   // failure leaves the store unchanged (except where noted) and logs one line.

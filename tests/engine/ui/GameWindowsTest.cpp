@@ -347,6 +347,9 @@ TEST_F(GameWindowsTest, DayEndWindowsSnapshots) {
     const std::size_t at = (static_cast<std::size_t>(y) * frame->Width + x) * 3;
     return std::array<int, 3>{frame->Pixels[at], frame->Pixels[at + 1], frame->Pixels[at + 2]};
   };
+  // The window itself, not its opening (which the game's effect draws instead for half
+  // a second).
+  game_.Set(w, "OpeningEffectName", "");
   InEveryLanguage([&](const std::string& language) {
     const fs::path folder = kOutput / language;
     for (const char* count : {"LHired", "LCash"})
