@@ -36,6 +36,7 @@ using kav::test::IndexOf;
 using kav::test::TimedLines;
 using kav::test::TLogLine;
 using kav::test::TPoint;
+using kav::test::CountOf;
 
 // Only the name prompt answered: the player exists at the first level.
 constexpr const char* kNewPlayer = "2600 expect WYourName\n2700 text Anna\n2800 key 13\n2900 quit\n";
@@ -73,13 +74,6 @@ std::vector<int> ListOf(const std::string& players, const std::string& key) {
 }
 
 int At(const std::vector<int>& values, std::size_t i) { return i < values.size() ? values[i] : -1; }
-
-// How many lines contain `needle`.
-int CountOf(const std::vector<TLogLine>& lines, const std::string& needle) {
-  return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&needle](const TLogLine& l) {
-    return l.Text.find(needle) != std::string::npos;
-  }));
-}
 
 // The goal and the expert goal of level `index` of the shipped first episode.
 std::string GoalsOf(int index) {

@@ -34,22 +34,16 @@ using kav::test::IndexOf;
 using kav::test::TimedLines;
 using kav::test::TLogLine;
 using kav::test::TPoint;
+using kav::test::AllOf;
+using kav::test::AttributeOf;
+using kav::test::MsAt;
+using kav::test::PairOf;
+using kav::test::PngSize;
+using kav::test::WidgetRect;
 
 constexpr long kFrameMs = 20;
 
 // ---- The log ---------------------------------------------------------------------------
-
-long MsAt(const std::vector<TLogLine>& lines, long index) {
-  return index < 0 ? -1 : lines[static_cast<std::size_t>(index)].Ms;
-}
-
-// The indexes of the lines that contain `needle`, from `from` on.
-std::vector<long> AllOf(const std::vector<TLogLine>& lines, const std::string& needle, long from = 0) {
-  std::vector<long> found;
-  for (long i = std::max(from, 0L); i < static_cast<long>(lines.size()); ++i)
-    if (lines[static_cast<std::size_t>(i)].Text.find(needle) != std::string::npos) found.push_back(i);
-  return found;
-}
 
 std::string SnapshotPath(const std::string& name) {
   const fs::path dir = fs::path(TAVORIN_TEST_OUTPUT_DIR) / "DayEndSoakRun";
@@ -105,29 +99,6 @@ int GoldPixels(const TFrame& f, int x0, int y0, int x1, int y1) {
 }
 
 // ---- Screen positions from the scene file ------------------------------------------------
-
-TPoint PngSize(const fs::path& file) {
-  const std::string bytes = kav::test::ReadAll(file.string()).substr(0, 24);
-  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {};
-  auto word = [&bytes](std::size_t at) {
-    int v = 0;
-    for (std::size_t k = 0; k < 4; ++k) v = v * 256 + static_cast<unsigned char>(bytes[at + k]);
-    return v;
-  };
-  return {word(16), word(20)};
-}
-
-std::string AttributeOf(const std::string& tag, const std::string& name) {
-  std::smatch m;
-  if (!std::regex_search(tag, m, std::regex("\\s" + name + R"(="([^"]*)\")"))) return {};
-  return m[1];
-}
-
-TPoint PairOf(const std::string& text) {
-  std::smatch m;
-  if (!std::regex_search(text, m, std::regex(R"((-?\d+)\s*,\s*(-?\d+))"))) return {};
-  return {std::stoi(m[1]), std::stoi(m[2])};
-}
 
 fs::path FindIn(const fs::path& folder, const std::string& name) {
   std::error_code ec;
@@ -204,29 +175,6 @@ class TScene {
   fs::path folder_;
   std::string text_;
 };
-
-// The screen rectangle of widget `name` of window `window` (its form centred unless it
-// gives Left and Top): left, top, right, bottom; all -1 when unknown.
-std::vector<int> WidgetRect(const std::string& window, const std::string& name) {
-  const fs::path file = fs::path(TAVORIN_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "content" /
-                        "ui" / (window + ".xml");
-  const std::string ui = kav::test::ReadAll(file.string());
-  auto property = [&ui](const std::string& object, const std::string& key) -> int {
-    const std::size_t at = ui.find("<p n=\"Name\">" + object + "</p>");
-    if (at == std::string::npos) return -1;
-    const std::string body = ui.substr(at, ui.find("</o>", at) - at);
-    std::smatch m;
-    if (!std::regex_search(body, m, std::regex("<p n=\"" + key + R"(">(-?\d+)</p>)"))) return -1;
-    return std::stoi(m[1]);
-  };
-  const int formW = property(window, "Width"), formH = property(window, "Height");
-  const int formL = property(window, "Left"), formT = property(window, "Top");
-  const int left = property(name, "Left"), top = property(name, "Top");
-  const int w = property(name, "Width"), h = property(name, "Height");
-  if (formW < 0 || formH < 0 || left < 0 || top < 0 || w < 0 || h < 0) return {-1, -1, -1, -1};
-  const int x = (formL >= 0 ? formL : (800 - formW) / 2) + left, y = (formT >= 0 ? formT : (600 - formH) / 2) + top;
-  return {x, y, x + w, y + h};
-}
 
 // ---- Scripts -------------------------------------------------------------------------------
 

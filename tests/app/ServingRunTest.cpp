@@ -32,23 +32,15 @@ using kav::test::TimedLines;
 using kav::test::TLogLine;
 using kav::test::ButtonCentre;
 using kav::test::TPoint;
+using kav::test::AttributeOf;
+using kav::test::CountOf;
+using kav::test::MsAt;
+using kav::test::PairOf;
+using kav::test::PngSize;
 
 constexpr long kFrameMs = 20;
 
 // ---- The log ---------------------------------------------------------------------------
-
-// How many lines in [from, to) contain `needle`.
-int CountOf(const std::vector<TLogLine>& lines, const std::string& needle, long from = 0, long to = -1) {
-  const std::size_t end = to < 0 ? lines.size() : static_cast<std::size_t>(to);
-  int n = 0;
-  for (std::size_t i = static_cast<std::size_t>(std::max(from, 0L)); i < end && i < lines.size(); ++i)
-    if (lines[i].Text.find(needle) != std::string::npos) ++n;
-  return n;
-}
-
-long MsAt(const std::vector<TLogLine>& lines, long index) {
-  return index < 0 ? -1 : lines[static_cast<std::size_t>(index)].Ms;
-}
 
 // The indexes of `needles`, each searched after the one before; the first missing
 // one fails and ends the list there.
@@ -87,30 +79,6 @@ void ExpectSnapshot(const std::vector<TLogLine>& lines, const std::string& name,
 }
 
 // ---- Screen positions from the scene file ------------------------------------------------
-
-// The width and height of a PNG file from its header; (-1, -1) when it is not one.
-TPoint PngSize(const fs::path& file) {
-  const std::string bytes = kav::test::ReadAll(file.string()).substr(0, 24);
-  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {};
-  auto word = [&bytes](std::size_t at) {
-    int v = 0;
-    for (std::size_t k = 0; k < 4; ++k) v = v * 256 + static_cast<unsigned char>(bytes[at + k]);
-    return v;
-  };
-  return {word(16), word(20)};
-}
-
-std::string AttributeOf(const std::string& tag, const std::string& name) {
-  std::smatch m;
-  if (!std::regex_search(tag, m, std::regex("\\s" + name + R"(="([^"]*)\")"))) return {};
-  return m[1];
-}
-
-TPoint PairOf(const std::string& text) {
-  std::smatch m;
-  if (!std::regex_search(text, m, std::regex(R"((-?\d+)\s*,\s*(-?\d+))"))) return {};
-  return {std::stoi(m[1]), std::stoi(m[2])};
-}
 
 // A scene file of a copied installation, changed by the test and written back.
 class TSceneFixture {
