@@ -30,13 +30,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/GameServiceAdapters.h"
 #include "app/TickElements.h"
 #include "bench/game/Agency.h"
+#include "bench/support/RatioReporter.h"
 #include "engine/core/KavStrings.h"
 #include "engine/render/KavFontEngine.h"
 #include "engine/render/KavInterfaceMethods.h"
@@ -225,37 +226,15 @@ void CompleteFramePlay(benchmark::State& state) {
   state.counters["sent"] = static_cast<double>(sent);
 }
 
-// Keeps each benchmark's real time per iteration for the ratios after the run: the
-// median of the repetitions when there are several, else the run's own.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      const std::string& name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        Times[name] = r.GetAdjustedRealTime();
-        medians_.insert(name);
-      } else if (r.run_type == Run::RT_Iteration && !medians_.count(name)) {
-        Times[name] = r.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
- private:
-  std::set<std::string> medians_;
-};
+using bench_support::RatioReporter;
 
 void PrintRatio(const RatioReporter& r, const char* of, const char* to, double goal) {
-  const auto a = r.Times.find(of), b = r.Times.find(to);
-  if (a == r.Times.end() || b == r.Times.end() || b->second <= 0) {
+  const std::optional<double> ratio = r.Ratio(of, to);
+  if (!ratio) {
     std::printf("%s / %s: not measured\n", of, to);
     return;
   }
-  const double ratio = a->second / b->second;
-  std::printf("%s / %s = %.2fx (goal: at most %.1fx)%s\n", of, to, ratio, goal, ratio > goal ? " MISSED" : "");
+  std::printf("%s / %s = %.2fx (goal: at most %.1fx)%s\n", of, to, *ratio, goal, *ratio > goal ? " MISSED" : "");
 }
 
 }  // namespace

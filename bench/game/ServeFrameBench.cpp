@@ -26,11 +26,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/game/Agency.h"
+#include "bench/support/RatioReporter.h"
 
 namespace {
 
@@ -199,36 +200,15 @@ void ServeFrameOurs(benchmark::State& state) {
 void ServeFrameTitle(benchmark::State& state) { TitleFrames(Plain(), state); }
 void ServeFramePlay(benchmark::State& state) { PlayFrames(Plain(), state); }
 
-// Keeps each benchmark's real time per iteration for the ratios after the run: the
-// median of the repetitions when there are several, else the run's own.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      const std::string& name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        Times[name] = r.GetAdjustedRealTime();
-        medians_.insert(name);
-      } else if (r.run_type == Run::RT_Iteration && !medians_.count(name)) {
-        Times[name] = r.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
- private:
-  std::set<std::string> medians_;
-};
+using bench_support::RatioReporter;
 
 void PrintRatio(const RatioReporter& r, const char* of, const char* to, const char* goal) {
-  const auto a = r.Times.find(of), b = r.Times.find(to);
-  if (a == r.Times.end() || b == r.Times.end() || b->second <= 0) {
+  const std::optional<double> ratio = r.Ratio(of, to);
+  if (!ratio) {
     std::printf("%s / %s: not measured\n", of, to);
     return;
   }
-  std::printf("%s / %s = %.2fx%s\n", of, to, a->second / b->second, goal);
+  std::printf("%s / %s = %.2fx%s\n", of, to, *ratio, goal);
 }
 
 }  // namespace
