@@ -21,8 +21,7 @@ bool ReadEpisodeAndLevel(TGame& game, int episode, int level, const std::string&
     Log().AddError(handler + " - there is no episode " + kav::IntToStr(episode));
   else
     ok = game.LoadEpisod(EpisodeFileName(episode)) && game.LoadLevel(level);
-  if (!ok && game.Services && game.Services->Notify)
-    game.Services->Notify("This working day cannot start: the game's data is damaged. Please reinstall the game.");
+  if (!ok) NotifyDayCannotStart(game);
   return ok;
 }
 
@@ -31,12 +30,16 @@ void CloseContinueWindow(TGame& game) {
   if (ui && ui->TopWindow() == "WContinue") ui->HideModal("WContinue");
 }
 
-// The day starts at once; what comes before it in the finished game is named.
+}  // namespace
+
 void NotYet(const std::string& handler, const std::string& what) {
   Log().AddHint(handler + " - " + what + " is not part of this version of the game yet");
 }
 
-}  // namespace
+void NotifyDayCannotStart(const TGame& game) {
+  if (game.Services && game.Services->Notify)
+    game.Services->Notify("This working day cannot start: the game's data is damaged. Please reinstall the game.");
+}
 
 std::string EpisodeFileName(int episode) { return "Scene" + kav::IntToStr(episode) + ".xml"; }
 
@@ -85,8 +88,7 @@ bool StartPlayerLevel(TGame& game, const std::string& handler, const std::string
   bool ok = sameEpisode ? game.LoadLevel(game.CurrentLevel)
                         : ReadEpisodeAndLevel(game, game.CurrentEpisod, game.CurrentLevel, handler);
   if (!ok) {
-    if (sameEpisode && game.Services && game.Services->Notify)
-      game.Services->Notify("This working day cannot start: the game's data is damaged. Please reinstall the game.");
+    if (sameEpisode) NotifyDayCannotStart(game);
     return false;
   }
   if (game.CurrentLevel == 0) {

@@ -7,6 +7,14 @@
 class TGame;
 struct TGameServices;
 
+// The hint that `what` (a later part of the game, shown by the finished game at this
+// point) is skipped by `handler`: "<handler> - <what> is not part of this version of
+// the game yet".
+void NotYet(const std::string& handler, const std::string& what);
+// Tells the player that a working day cannot start because the game's data is damaged
+// (the log has already named what failed).
+void NotifyDayCannotStart(const TGame& game);
+
 // The episode file of episode n: "Scene" + n + ".xml".
 std::string EpisodeFileName(int episode);
 

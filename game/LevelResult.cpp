@@ -23,10 +23,6 @@ std::int32_t AddCapped(std::int32_t a, std::int64_t b) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{a} + b, 0, INT32_MAX));
 }
 
-void NotYet(const std::string& handler, const std::string& what) {
-  Log().AddHint(handler + " - " + what + " is not part of this version of the game yet");
-}
-
 }  // namespace
 
 void TGame::LevelCompleteOk() {
@@ -85,8 +81,7 @@ void TGame::GameOverOk() {
     Loss = ClampLoss(std::int64_t{Loss} + 20);
     if (player) player->Save(*this);
     if (!LoadLevel(played)) {
-      if (Services && Services->Notify)
-        Services->Notify("This working day cannot start: the game's data is damaged. Please reinstall the game.");
+      NotifyDayCannotStart(*this);
       if (Services && Services->BackToTitle) Services->BackToTitle();
       return;
     }
