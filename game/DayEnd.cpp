@@ -103,11 +103,7 @@ void TGame::CompleteLevelNow() {
   HeartHistogram.fill(0);
   HeartHistogram[5] = Level.ExGoal;
   LevelMoney = 100 * Level.ExGoal;
-  if (IGameInterface* ui = Services ? Services->Ui : nullptr) {
-    ui->SetProperty("WGame_TFStandart_LCurrentCashCount", "Caption", kav::IntToStr(Served));
-    ui->SetProperty("WGame_TFStandart_LGoal", "Visible", "False");
-    ui->SetProperty("WGame_TFStandart_LExGoal", "Visible", "True");
-  }
+  ShowServedOnPanel();
   CreateCompleteEffect();
 }
 

@@ -86,17 +86,22 @@ void TGame::AddMoney(std::int32_t amount) {
     CreateStarsSurf();
     const std::int32_t discountCap = PlayerSkills.size() > 10 && PlayerSkills[10] == 1 ? 5 : 3;
     Discount = std::min(Discount, discountCap);
-    if (IGameInterface* ui = Services ? Services->Ui : nullptr) {
-      ui->SetProperty("WGame_TFStandart_LCurrentCashCount", "Caption", kav::IntToStr(served));
-      ui->SetProperty("WGame_TFStandart_LExGoal", "Visible", served >= Level.Goal ? "True" : "False");
-      ui->SetProperty("WGame_TFStandart_LGoal", "Visible", served < Level.Goal ? "True" : "False");
-      ui->SetProperty("WGame_TFUltimate_LGoalCount", "Caption", kav::IntToStr(Level.Goal));
-      ui->SetProperty("WGame_TFUltimate_LRevenueCount", "Caption", kav::IntToStr(served));
-    }
+    ShowServedOnPanel();
     Log().AddHint("TGame.AddMoney (" + kav::IntToStr(amount) + ") Served=" + kav::IntToStr(served) + reached);
   } catch (const std::exception&) {
     Log().AddError("TGame.AddMoney (" + kav::IntToStr(amount) + ")");
   }
+}
+
+// The panel counts customers, not money; it shows the expert goal once the goal is reached.
+void TGame::ShowServedOnPanel() {
+  IGameInterface* ui = Services ? Services->Ui : nullptr;
+  if (!ui) return;
+  ui->SetProperty("WGame_TFStandart_LCurrentCashCount", "Caption", kav::IntToStr(Served));
+  ui->SetProperty("WGame_TFStandart_LExGoal", "Visible", Served >= Level.Goal ? "True" : "False");
+  ui->SetProperty("WGame_TFStandart_LGoal", "Visible", Served < Level.Goal ? "True" : "False");
+  ui->SetProperty("WGame_TFUltimate_LGoalCount", "Caption", kav::IntToStr(Level.Goal));
+  ui->SetProperty("WGame_TFUltimate_LRevenueCount", "Caption", kav::IntToStr(Served));
 }
 
 void TGame::StartExGoalEffect() {

@@ -569,6 +569,7 @@ class TGame {
   // Every money record and its surface goes (a level starts or ends).
   void FreeMoneyEffects();
   void StartExGoalEffect();
+  void ShowServedOnPanel();
   void CreateCompleteEffect();
   void CreateLoseLevelEvent();
   void CreateCompleteLevelEvent();
