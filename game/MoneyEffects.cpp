@@ -144,7 +144,14 @@ void TGame::CreateCupEffect(std::int32_t n) {
 
 void TGame::CreateMoneyEffect(std::int32_t bill, std::int32_t tip, std::int32_t x, std::int32_t y) {
   kav::TKavSurfaceEngine* s = Surf();
-  if (!s || s->GetEffectListIndex("Coins") < 0 || s->GetEffectIndex(kMoneyEffect) < 0) return;
+  if (!s || s->GetEffectListIndex("Coins") < 0) return;
+  if (s->GetEffectIndex(kMoneyEffect) < 0) {
+    if (!MoneyEffectMissingLogged)
+      Log().AddWarning(std::string("TGame.CreateMoneyEffect - ") + kMoneyEffect +
+                       " is not loaded; the paid amounts are not shown");
+    MoneyEffectMissingLogged = true;
+    return;
+  }
   try {
     std::vector<std::string> pictures{"CashDigitDollar.png"};
     for (std::int32_t d : Digits(bill)) pictures.push_back("CashDigit" + kav::IntToStr(d) + ".png");
@@ -166,7 +173,12 @@ void TGame::CreateMoneyEffect(std::int32_t bill, std::int32_t tip, std::int32_t 
       width += w + gapsBefore[i];
       height = std::max(height, h);
     }
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0) {
+      if (!MoneyEffectMissingLogged)
+        Log().AddWarning("TGame.CreateMoneyEffect - the CashDigit pictures are missing; the paid amounts are not shown");
+      MoneyEffectMissingLogged = true;
+      return;
+    }
     // A record whose amount has floated away is used again with its surface name.
     std::int32_t n;
     if (!FreeMoney.empty()) {

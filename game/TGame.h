@@ -553,6 +553,7 @@ class TGame {
   std::vector<TMoneyEffect> MoneyEffects;
   std::vector<std::int32_t> ActiveMoney;  // records shown now, oldest first
   std::vector<std::int32_t> FreeMoney;    // records whose amount has floated away, for reuse
+  bool MoneyEffectMissingLogged = false;  // the amounts cannot be shown: said once
   bool CountUpStopped = false;            // the first press on the invoice stopped the count-up
   bool ResultSceneKept = false;           // the ended day's agency is kept in kResultScene
   static constexpr const char* kResultScene = "ResultScene";

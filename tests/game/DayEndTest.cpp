@@ -290,6 +290,19 @@ class MoneyWithoutParticle : public DayEnd {
   int MoneyParticles() const override { return 0; }
 };
 
+// Without the digit pictures the amounts cannot be shown: one warning, not one per payment.
+TEST_F(DayEnd, MissingDigitPicturesAreSaidOnceAndNothingIsShown) {
+  ASSERT_TRUE(Open());
+  for (int d = 0; d <= 9; ++d) surfaces_.DeleteSurface("CashDigit" + std::to_string(d) + ".png");
+  surfaces_.DeleteSurface("CashDigitDollar.png");
+  surfaces_.DeleteSurface("CashDigitPlus.png");
+  game_.CreateMoneyEffect(150, 12, 300, 400);
+  game_.CreateMoneyEffect(90, 0, 300, 400);
+  EXPECT_TRUE(game_.MoneyEffects.empty());
+  EXPECT_EQ(surfaces_.EffectListSize("Coins"), 0);
+  EXPECT_EQ(Lines('W').size(), 1u);
+}
+
 TEST_F(MoneyWithoutParticle, AnAmountWhoseEffectHasNoParticleIsSkippedForTheFrame) {
   ASSERT_TRUE(Open());
   ASSERT_TRUE(surfaces_.CreateSurface("Target", 800, 600, "", false, 0));
