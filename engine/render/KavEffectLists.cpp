@@ -37,6 +37,13 @@ std::string PictureFileOf(const std::string& resource) {
   return semicolon == std::string::npos ? std::string() : resource.substr(semicolon + 1);
 }
 
+// The effect's 2-D piecewise function of that name; nullptr when it has none.
+TKavPiecewiseFunc* PathFunction(const TKavParticleEffect& effect, const std::string& name) {
+  const int i = effect.IndexOfFunc(name);
+  auto* path = i < 0 ? nullptr : dynamic_cast<TKavPiecewiseFunc*>(effect.GetFunc(i));
+  return path != nullptr && path->Dim == 2 ? path : nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -246,6 +253,40 @@ void TKavSurfaceEngine::SetResourceForEffect(const std::string& effectName, cons
   }
   TEffectSlot& slot = *effects_[static_cast<std::size_t>(i)];
   ResolvePictureSlots(*slot.Running, *slot.Master, key, value);
+}
+
+// The particles take their paths when they are made, so the path goes into a fresh
+// copy before its particles are (an effect's Reset adds particles to those alive).
+bool TKavSurfaceEngine::SetEffectPath(const std::string& effectName, const std::string& function,
+                                      const std::string& script) {
+  const std::string text = Text("SetEffectPath", {effectName, function, script});
+  const int i = GetEffectIndex(effectName);
+  if (i < 0) {
+    LogEngine().AddWarning(text + ") - Effect does not exists!");
+    return false;
+  }
+  TEffectSlot& slot = *effects_[static_cast<std::size_t>(i)];
+  auto fresh = std::make_unique<TKavParticleEffect>();
+  fresh->Assign(slot.Master.get());
+  TKavPiecewiseFunc* path = PathFunction(*fresh, function);
+  if (path == nullptr) return false;
+  path->ClearPath();
+  path->ApplyScript(script);
+  if (path->Pieces().empty()) {
+    LogEngine().AddWarning(text + ") - Script makes no path!");
+    return false;
+  }
+  const TKavParticleEffect& old = *slot.Running;
+  fresh->Start(old.StartTime());
+  fresh->Reset();
+  fresh->Update(old.CurrentTime());
+  fresh->Master = slot.Master.get();
+  fresh->OffsetX = old.OffsetX;
+  fresh->OffsetY = old.OffsetY;
+  for (int s = 0; s < fresh->SystemCount() && s < old.SystemCount(); ++s)
+    fresh->GetSystem(s)->SetResource(old.GetSystem(s)->Resource());
+  slot.Running = std::move(fresh);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------

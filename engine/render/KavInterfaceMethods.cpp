@@ -109,4 +109,9 @@ void TKavInterfaceMethods::SetResourceForEffect(const std::string& effectName, c
   engine_->SetResourceForEffect(effectName, key, value);
 }
 
+bool TKavInterfaceMethods::SetEffectPath(const std::string& effectName, const std::string& function,
+                                         const std::string& script) {
+  return engine_ != nullptr && engine_->SetEffectPath(effectName, function, script);
+}
+
 }  // namespace kav

@@ -42,6 +42,8 @@ class TKavInterfaceMethods final : public IKavGraphic {
                            std::uint32_t tintColor, std::uint8_t tintAmount) override;
   void SetResourceForEffect(const std::string& effectName, const std::string& key,
                             const std::string& value) override;
+  bool SetEffectPath(const std::string& effectName, const std::string& function,
+                     const std::string& script) override;
 
  private:
   const std::string& Dest(const std::string& dest) const { return dest.empty() ? DefaultDestination : dest; }

@@ -59,6 +59,12 @@ class IKavGraphic {
   // Resolves the picture slots of the loaded effect with key and value.
   virtual void SetResourceForEffect(const std::string& effectName, const std::string& key,
                                     const std::string& value) = 0;
+  // Gives the loaded effect's 2-D piecewise function `function` the path of `script`
+  // and makes the running effect again from it (same start time, same picture slots).
+  // False, with nothing changed, when the effect or such a function is missing or the
+  // script makes no path.
+  virtual bool SetEffectPath(const std::string& effectName, const std::string& function,
+                             const std::string& script) = 0;
 };
 
 }  // namespace kav

@@ -206,6 +206,13 @@ class TKavSurfaceEngine {
   void ReStartEffect(const std::string& effectName, std::uint32_t time);
   void DrawEffect(const std::string& effectName, const std::string& destination, int x, int y);
   void SetResourceForEffect(const std::string& effectName, const std::string& key, const std::string& value);
+  // The running effect made again from the master, started at the running one's start
+  // time and brought to its current time, with the path script in the 2-D piecewise
+  // function `function` (the morphs that refer to it follow; a morph's private copy
+  // does not). Its offset and picture slots stay. False, with nothing changed, when the
+  // effect (warning) or the function is missing or the script makes no path (warning).
+  // The master keeps the file's own path, so the next restart brings it back.
+  bool SetEffectPath(const std::string& effectName, const std::string& function, const std::string& script);
 
   void AddEffectList(const std::string& listName);
   void DeleteEffectList(const std::string& listName);

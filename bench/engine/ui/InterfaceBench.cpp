@@ -74,6 +74,9 @@ class Recorder final : public kav::IKavGraphic {
   void SetResourceForEffect(const std::string& e, const std::string& k, const std::string& v) override {
     real_->SetResourceForEffect(e, k, v);
   }
+  bool SetEffectPath(const std::string& e, const std::string& f, const std::string& s) override {
+    return real_->SetEffectPath(e, f, s);
+  }
 
  private:
   std::shared_ptr<kav::IKavGraphic> real_;

@@ -48,6 +48,7 @@ class RecordingGraphic final : public IKavGraphic {
   void DrawSurfaceAndAlpha(const std::string&, const std::string&, int, int, std::uint8_t, std::uint32_t,
                            std::uint8_t) override {}
   void SetResourceForEffect(const std::string&, const std::string&, const std::string&) override {}
+  bool SetEffectPath(const std::string&, const std::string&, const std::string&) override { return false; }
 };
 
 // '?' (code 0, the fallback) = (Left 0, Width 5, Right 1); A = (1, 14, 1); B = (1, 12, 1);

@@ -55,6 +55,9 @@ class TNoEffects final : public IKavGraphic {
   void SetResourceForEffect(const std::string& e, const std::string&, const std::string&) override {
     Effects.insert(e);
   }
+  bool SetEffectPath(const std::string& e, const std::string&, const std::string&) override {
+    return Effects.insert(e), true;
+  }
 
  private:
   std::shared_ptr<IKavGraphic> real_;

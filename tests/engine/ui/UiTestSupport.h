@@ -41,6 +41,7 @@ class FakeGraphic final : public IKavGraphic {
   std::map<std::string, std::pair<int, int>> Sizes;
   std::map<std::string, bool> EffectFinished;  // effect name -> UpdateEffect answer
   std::vector<std::string> Log;  // effect and surface operations, in order
+  bool PathTaken = true;          // the answer of SetEffectPath
   int ScreenW = 800, ScreenH = 600;
 
   void Clear() { Calls.clear(), Log.clear(); }
@@ -104,6 +105,11 @@ class FakeGraphic final : public IKavGraphic {
   }
   void SetResourceForEffect(const std::string& name, const std::string& key, const std::string& value) override {
     Log.push_back("Resource " + name + " " + key + " " + value);
+  }
+  // Logged as "Path <effect> <function> <script>"; the answer is PathTaken's.
+  bool SetEffectPath(const std::string& name, const std::string& function, const std::string& script) override {
+    Log.push_back("Path " + name + " " + function + " " + script);
+    return PathTaken;
   }
 };
 

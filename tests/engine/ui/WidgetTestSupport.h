@@ -75,6 +75,9 @@ class SourceRectGraphic final : public IKavGraphic {
   void SetResourceForEffect(const std::string& name, const std::string& key, const std::string& value) override {
     inner_->SetResourceForEffect(name, key, value);
   }
+  bool SetEffectPath(const std::string& name, const std::string& function, const std::string& script) override {
+    return inner_->SetEffectPath(name, function, script);
+  }
 
  private:
   std::shared_ptr<FakeGraphic> inner_;
