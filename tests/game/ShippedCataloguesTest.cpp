@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -122,6 +123,45 @@ TEST_F(ShippedCataloguesTest, TheBuildMakesEveryPictureOfTheHeroineAndTheCatalog
     if (p.CopyOf.empty()) needed.push_back(p.File);
   EXPECT_GT(needed.size(), 30u);
   for (const std::string& name : needed) EXPECT_TRUE(rendered.count(name)) << name << " is not made by the build";
+}
+
+// ---- Small roles: the actions each customer type plays --------------------------------------
+
+// The bare names of the pictures in the built game folder.
+std::set<std::string> BuiltPictures() {
+  std::set<std::string> names;
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::path(TAVORIN_GAME_DIR) / "Data" / "Pictures";
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder, error))
+    if (e.is_regular_file()) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Every customer type (one the customers' page names) acts small roles: each action shows one
+// of the eighteen pictograms, no two of a type the same, and its still is in the built game
+// folder with every pictogram the buttons show.
+TEST_F(ShippedCataloguesTest, EveryCustomerTypeActsSmallRolesWhoseStillsAndPictogramsAreBuilt) {
+  const std::set<std::string> built = BuiltPictures();
+  ASSERT_TRUE(game_.LoadPersons("Pers.xml", TGame::kCatalogueFolder));
+  std::set<std::string> customers;
+  for (const TPersonType& t : game_.PersTypes) {
+    if (t.Caption.empty()) continue;  // the heroine and the cleaner are never cast
+    customers.insert(t.ID);
+    SCOPED_TRACE(t.ID);
+    EXPECT_GE(t.Actions.size(), 1u);
+    std::set<std::int32_t> pictograms;
+    for (const TPersAction& a : t.Actions) {
+      EXPECT_GE(a.TypeInky, 1) << a.FileName;
+      EXPECT_LE(a.TypeInky, 18) << a.FileName;
+      EXPECT_TRUE(pictograms.insert(a.TypeInky).second) << a.FileName << " repeats pictogram " << a.TypeInky;
+      EXPECT_TRUE(built.count(a.FileName)) << a.FileName << " is not in the built game folder";
+    }
+  }
+  EXPECT_EQ(customers, (std::set<std::string>{"Girl1", "Girl2", "Men1", "Men2"}));
+  for (int k = 1; k <= 18; ++k) {
+    const std::string inky = "Inky_" + std::to_string(k) + ".png";
+    EXPECT_TRUE(built.count(inky)) << inky << " is not in the built game folder";
+  }
 }
 
 }  // namespace
