@@ -23,6 +23,7 @@
 #include "engine/render/KavInterfaceMethods.h"
 #include "engine/render/KavSurfaceEngine.h"
 #include "engine/render/PngWriter.h"
+#include "engine/ui/KavForm.h"
 #include "engine/ui/KavInterfaceEngine.h"
 #include "engine/ui/KavLabel.h"
 #include "tests/engine/ui/UiFixtureFont.h"
@@ -210,6 +211,14 @@ class GameUi {
 const std::vector<std::string> kCustomers = {"Men1", "Girl1", "Girl2", "Men2"};
 const std::vector<std::string> kFilms = {"Pirates", "Comedy", "Tale", "Fantastic", "Sport", "Maya"};
 
+// The pictures the game puts on the choice windows' widgets, as far as the snapshots show
+// them.
+const std::vector<std::string> kSelectPictures = {
+    "Inky_3.png",          "Inky_7.png",          "Inky_9.png",          "Inky_12.png",
+    "Inky_15.png",         "GoodChoice.png",      "BadChoice.png",       "oscillogramma2.png",
+    "oscillogramma3.png",  "oscillogramma4.png",  "PhotoFrame1.png",     "PhotoFrame3.png",
+    "PhotoFrame5.png"};
+
 // The names of the labels on a page, in order.
 std::vector<std::string> LabelsOf(const TKavInterfaceEngine& ui, const std::string& page) {
   std::vector<std::string> out;
@@ -226,6 +235,7 @@ class GameWindowsTest : public ::testing::Test {
       GTEST_SKIP() << "the game folder " << kGame << " holds no Tavorin.li yet";
     std::vector<std::string> extra = {"West_Back.jpg", "West_Armchair.png"};
     for (const std::string& c : kCustomers) extra.push_back(c + ".png");
+    extra.insert(extra.end(), kSelectPictures.begin(), kSelectPictures.end());
     ASSERT_TRUE(game_.Load(extra));
     game_.LoadEffect("efAboutCustomerStars.xml");
     languages_ = LanguageFiles();
@@ -386,6 +396,59 @@ TEST_F(GameWindowsTest, DayEndWindowsSnapshots) {
     game_.Snapshot(folder, "WComingSoon", {"WComingSoon"});
   });
   std::cout << "Snapshots of the day's end: " << kOutput << "\n";
+}
+
+// The choice windows over the agency, in every language, as the game fills them (the
+// pictures it puts on the widgets as far as the game folder holds them), each at its own
+// place without its opening.
+TEST_F(GameWindowsTest, SelectWindowsSnapshots) {
+  const std::vector<std::string> windows = {"WSelectRole",  "WSelectRoleSmall", "WSelectKamera",
+                                            "WSelectSound", "WSelectPhoto",     "WSelectBurger"};
+  for (const std::string& w : windows) game_.Set(w, "OpeningEffectName", "");
+  auto picture = [&](const std::string& widget, const std::string& name) {
+    for (const char* property : {"Picture", "MouseOverPicture", "MouseDownPicture"}) game_.Set(widget, property, name);
+  };
+  const std::vector<std::string> faces = {"Inky_3.png", "Inky_7.png", "Inky_9.png", "Inky_12.png", "Inky_15.png"};
+  for (const std::string w : {"WSelectRole", "WSelectRoleSmall"}) {
+    for (int n = 1; n <= 5; ++n) {
+      picture(w + "_BSelect" + IntToStr(n), faces[n - 1]);
+      game_.Set(w + "_BSelect" + IntToStr(n), "Visible", "True");
+    }
+    game_.Set(w + "_LFrame", "Left", IntToStr(45 + 75 - 3));
+    game_.Set(w + "_LFrame", "Visible", "True");
+    game_.Set(w + "_LIndicator", "Left", "135");
+    game_.Set(w + "_LIndicator", "Visible", "True");
+  }
+  game_.Set("WSelectRoleSmall_LIndicator", "Picture", "BadChoice.png");
+  game_.Set("WSelectKamera_LChromaInd", "Picture", "GoodChoice.png");
+  game_.Set("WSelectKamera_LSharpInd", "Picture", "BadChoice.png");
+  game_.Set("WSelectKamera_BOK", "Visible", "True");
+  game_.Set("WSelectSound_LLeft", "Picture", "oscillogramma3.png");
+  game_.Set("WSelectSound_LCenter", "Picture", "oscillogramma2.png");
+  game_.Set("WSelectSound_LRight", "Picture", "oscillogramma4.png");
+  game_.Set("WSelectSound_LIndicator", "Left", "224");
+  game_.Set("WSelectSound_LIndicator", "Visible", "True");
+  game_.Set("WSelectSound_BOK", "Visible", "True");
+  for (int n : {1, 2, 3})
+    game_.Set("WSelectPhoto_LFrame" + IntToStr(n), "Picture", "PhotoFrame" + IntToStr(2 * n - 1) + ".png");
+  game_.Set("WSelectPhoto_BOK", "Enabled", "True");
+  // Each window is drawn centred with its own face: its title plaque, left of the caption
+  // and 33 pixels below the window's top, is ruby.
+  auto plaqueIsRuby = [&](const std::string& w) {
+    const TKavSurface* frame = game_.surfaces.GetSurface("MemorySurface");
+    const TKavForm* form = game_.ui.GetObjectAs<TKavForm>(w);
+    const int left = (800 - form->GetWidth()) / 2 + game_.Label(w + "_LTitle")->GetLeft() + 8;
+    const int top = (600 - form->GetHeight()) / 2 + 33;
+    const std::size_t at = (static_cast<std::size_t>(top) * frame->Width + left) * 3;
+    return frame->Pixels[at] > frame->Pixels[at + 1] + 60;
+  };
+  InEveryLanguage([&](const std::string& language) {
+    for (const std::string& w : windows) {
+      game_.Snapshot(kOutput / language, w, {"WGame", w});
+      EXPECT_TRUE(plaqueIsRuby(w)) << language << ": " << w << " is not drawn at the centre with its face";
+    }
+  });
+  std::cout << "Snapshots of the choice windows: " << kOutput << "\n";
 }
 
 }  // namespace
