@@ -186,10 +186,16 @@ void TGame::ServeCustomer(std::int32_t customer, std::int32_t zone, Tick now) {
   RemoveWishPictogram(p);
   if (FilmLike(z.Type)) p.WaitsForHeroine = false;
   if (p.WantsBurger) {
-    if (!BurgerHintShown)
-      Log().AddHint("TGame.ServeCustomer - the burger counter is not part of this version of the game yet");
-    BurgerHintShown = true;
-    return ContinueQueue();
+    if (Heroine.CarriesTray) {
+      DeliverBurger(customer, now);
+      return ContinueQueue();
+    }
+    // She stops here; the snack-bar window opens on the next tick.
+    HeroineCustomer = customer;
+    HeroineZone = zone;
+    BurgerRequest = now;
+    Log().AddHint("TGame.ServeCustomer " + PersName(customer) + " zone " + kav::IntToStr(z.ID) + " burger");
+    return;
   }
   p.PatienceSteps = 10;
   HeroineCustomer = customer;

@@ -34,6 +34,16 @@ class IGameInterface {
   virtual void DrawWindows() {}
   virtual void HideTopModal() {}
   virtual void HideAllWindows() {}
+  // The run-time paths of a window's opening and closing effects (scripts of their
+  // "FPath"); an empty one gives the effect file's own path back.
+  virtual void SetWindowEffectPaths(const std::string& /*window*/, const std::string& /*opening*/,
+                                    const std::string& /*closing*/) {}
+  // A widget's or window's rectangle on the screen; all 0 when it does not exist.
+  virtual TGameRect WidgetRect(const std::string& /*widget*/) const { return {}; }
+  // The window's opening or closing effect runs now.
+  virtual bool WindowAnimating(const std::string& /*window*/) const { return false; }
+  // A mouse move at (x, y) as if the player had moved it (hover pictures follow).
+  virtual void MouseMoveAt(int /*x*/, int /*y*/) {}
 };
 
 // The sound engine: an event played after a delay, the music changed.

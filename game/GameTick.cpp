@@ -45,8 +45,8 @@ void TGame::TickGame(Tick now) {
           s->AddEffectToList(e.FileName, e.List, e.FileName, time, e.Pos.X, e.Pos.Y);
       }
     TickDoorsAndLift(now);
-    // 9. (The burger window comes with the choice games.)
-    SettleSelection(now);
+    OpenBurgerSelection(now);
+    OpenSelection(now);
     TickHeroine(now);
     TickPers(now);
     TimeLeft = ClockStandsStill(TutorialStep) ? DayLength : std::max<Tick>(0, LevelStart + DayLength - now);

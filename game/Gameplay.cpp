@@ -3,10 +3,12 @@
 #include "game/GameServices.h"
 #include "game/LevelResult.h"
 #include "game/PlayScreen.h"
+#include "game/SelectWindows.h"
 #include "game/TGame.h"
 
 void RegisterGameplay(TGameServices& services, TGame& game) {
   RegisterGameEntry(services, game);
   RegisterPlayScreen(services, game);
   RegisterLevelResult(services, game);
+  RegisterSelect(services, game);
 }

@@ -108,11 +108,7 @@ void TGame::ArriveHeroine(tPerson& p, Tick now) {
       return ArriveHeroineAtBucket(p, now);
     case kStBurgerTray:
     case kStBurgerServe:
-      RemoveQueueEntry(GetZoneByID(p.ZoneID));
-      if (!BurgerHintShown)
-        Log().AddHint("TGame.SetPersPos - the burger counter is not part of this version of the game yet");
-      BurgerHintShown = true;
-      return ContinueQueue();
+      return ArriveHeroineAtCounter(p);
     default:
       return;
   }

@@ -105,7 +105,8 @@ void TGame::ResetLevelCounters() {
   AllowedType = ztAny;
   PressSeen = false;
   FilmCount = PhotoCount = 0;
-  SelectHintShown = BurgerHintShown = HeroineStopped = false;
+  HeroineStopped = false;
+  ResetSelection();
   FotoEffect.clear();
   ClockPicture.clear();
   Paused = false;
@@ -273,6 +274,7 @@ void TGame::EndLevel() {
   try {
     FreeFigures();
     FreeMoneyEffects();
+    ResetSelection();
     FreeResultScene();
     DeleteLevelEffectLists();
     Paused = false;

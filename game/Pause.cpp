@@ -37,8 +37,10 @@ void TGame::ReInitTimers(Tick now) {
     const Tick d = now - PauseStart;
     for (Tick* t : {&LevelStart, &LastSpawn, &LastCustomer, &ForcedArrival, &HeroineBusyUntil, &CameraTimer,
                     &SelectionRequest, &BurgerRequest, &DoorOpenStart, &DoorCloseStart, &DoorTick, &LiftStart,
-                    &CompleteAt, &LoseAt, &RemovePersDeadline})
+                    &CompleteAt, &LoseAt, &RemovePersDeadline, &SoundLandsAt})
       Shift(*t, d);
+    for (std::vector<Tick>& ticks : TrayTicks)
+      for (Tick& t : ticks) Shift(t, d);
     for (Tick& t : LightTimes) Shift(t, d);
     for (TFilmEffect& f : Episod.FilmEffects) Shift(f.StartTime, d);
     ShiftFigure(Heroine, d);

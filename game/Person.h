@@ -80,7 +80,10 @@ struct tPerson {
   std::int64_t WorkStart = 0;
   std::string Picture;
   std::int32_t PictureWidth = 0, PictureHeight = 0;
-  std::int32_t SelectionScore = 0;
+  std::int32_t SelectionScore = 0;  // the quality of the last choice: 0, 50 or 100
+  // The choice games: the role wanted (a position in Roles), the role chosen, the
+  // small-role action drawn (a position in the type's Actions), the right slot (1..5).
+  std::int32_t WantedRole = -1, ChosenRole = -1, ChosenAction = -1, CorrectSlot = -1;
   std::string WishEffect, WishEffectFile;
   std::string EffectList;
   std::string WishIcon;

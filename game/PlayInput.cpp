@@ -213,8 +213,9 @@ void TGame::LeftMouseDownInGame() {
       bool queue = z.Type == ztKassa || ZoneCleanable(zone);
       if (z.Busy && !queue) {
         const std::int32_t waiting = WaitingCustomerAt(zone);
-        queue = (waiting >= 0 && !Pers[static_cast<std::size_t>(waiting)].WantsToPay &&
-                 (!Pers[static_cast<std::size_t>(waiting)].WantsBurger || Heroine.CarriesTray)) ||
+        // A burger customer is served with or without the tray: without it her arrival
+        // opens the snack-bar window, with it she hands the tray over.
+        queue = (waiting >= 0 && !Pers[static_cast<std::size_t>(waiting)].WantsToPay) ||
                 (waiting < 0 && FilmLike(z.Type) && ActingCustomerAt(zone) >= 0);
       }
       if (!queue) return;

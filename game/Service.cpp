@@ -19,30 +19,11 @@ constexpr std::int32_t kBurgerCounterID = 152;
 
 }  // namespace
 
-// The choice window of a station opens once its time has come and the player's hands
-// are free. Until the choice games exist every choice is settled at once.
-void TGame::SettleSelection(Tick now) {
-  if (SelectionRequest <= 0 || SelectionRequest > now || Held[0] >= 0) return;
-  if (Services && Services->Ui && Services->Ui->TopWindow() != "WGame") return;
-  SelectionRequest = -1;
-  const std::int32_t customer = HeroineCustomer, zone = HeroineZone;
-  if (customer < 0 || static_cast<std::size_t>(customer) >= Pers.size() || zone < 0 ||
-      static_cast<std::size_t>(zone) >= Episod.Zones.size()) {
-    HeroineCustomer = HeroineZone = -1;
-    return ContinueQueue();
-  }
-  SelectResultNeutral(customer, zone, now);
-}
-
-// The common steps of a settled choice, neither right nor wrong: the service counts, the
-// station's price goes on the bill, and the customer goes on.
+// The fitting's choice is settled at once, neither right nor wrong: the service counts,
+// the station's price goes on the bill, and the customer goes on.
 void TGame::SelectResultNeutral(std::int32_t customer, std::int32_t zone, Tick /*now*/) {
   tPerson& p = Pers[static_cast<std::size_t>(customer)];
   const TZones& z = Episod.Zones[static_cast<std::size_t>(zone)];
-  if (z.Type != ztMakeUp && !SelectHintShown) {
-    Log().AddHint("TGame.ShowSelect - the selection mini-games are not part of this version of the game yet");
-    SelectHintShown = true;
-  }
   // Film sets and previews count when the customer is put down there.
   if (!FilmLike(z.Type)) p.Visited.push_back(z.Type);
   RemoveWishPictogram(p);
@@ -52,28 +33,7 @@ void TGame::SelectResultNeutral(std::int32_t customer, std::int32_t zone, Tick /
   Log().AddHint("TGame.SelectResult (" + kav::IntToStr(static_cast<int>(z.Type)) + ", neutral, " +
                 kav::IntToStr(p.Hearts) + " -> " + kav::IntToStr(p.Hearts) + ")");
   p.WaitsForHeroine = false;
-  switch (z.Type) {
-    case ztKamera:
-      // The camera work ends with the choice.
-      p.ServiceStart = 0;
-      CameraTimer = 0;
-      StepOutOfZone(p, z);
-      break;
-    case ztFootWears:
-    case ztPreview:
-      // Already inside since it was put down: out when the take is over.
-      if (p.ServiceStart > 0 || p.Walking)
-        p.ChoiceSettled = true;
-      else
-        StepOutOfZone(p, z);
-      break;
-    case ztFoto:
-      StepOutOfZone(p, z);  // the photo is taken
-      break;
-    default:
-      WalkIntoZone(p, z);
-      break;
-  }
+  SendOnAfterChoice(p, z);
   HeroineCustomer = HeroineZone = -1;
   ContinueQueue();
 }
@@ -207,9 +167,14 @@ void TGame::ArriveOutOfZone(tPerson& p, std::int32_t index, Tick now) {
       GameRandom(100) < Level.PBurger) {
     p.WishBeforeBurger = p.Wish;
     p.Wish = ztBurger;
+    GeneratePersBurger(p);
     p.WantsBurger = true;
     p.WaitsForHeroine = true;
   }
+  WaitOrPay(p, index, now);
+}
+
+void TGame::WaitOrPay(tPerson& p, std::int32_t index, Tick now) {
   if (p.Wish != ztNone) {
     SetWishPictogram(p, index, now);
     Log().AddHint("TGame.SetPersPos out " + PersName(index) + " zone " + kav::IntToStr(p.ZoneID) + " wish " +

@@ -152,6 +152,7 @@ class TGame {
                             std::string_view bytes);
   TEntryReader StartCatalogue(TCatalogue which);
   void FinishCatalogue(TCatalogue which);
+  void FinishBurgers();
   void ReadPerson(const kav::TKavXMLTag& entry, const TCatalogueEntry& where);
   void ReadFilm(const kav::TKavXMLTag& entry, const TCatalogueEntry& where);
   void ReadRole(const kav::TKavXMLTag& entry, const TCatalogueEntry& where);
@@ -337,7 +338,8 @@ class TGame {
   // The clock picture index for TimeLeft (1..11; 11 only when Closed).
   std::int32_t ClockIndex() const;
   // The level's effect lists.
-  static constexpr const char* kLevelEffectLists[] = {"Basic", "Coins", "High", "Upper"};
+  // ("SelectBurger": the snack bar's flying ingredients, drawn over its window.)
+  static constexpr const char* kLevelEffectLists[] = {"Basic", "Coins", "High", "Upper", "SelectBurger"};
   void CreateLevelEffectLists();
   void DeleteLevelEffectLists();
 
@@ -433,8 +435,6 @@ class TGame {
   tZoneTypes AllowedType = ztAny;  // where the carried group may be put down
   bool PressSeen = false;          // set by a release; cleared by every left press
   std::int32_t FilmCount = 0, PhotoCount = 0;
-  bool SelectHintShown = false;    // the selection windows' hint of this level
-  bool BurgerHintShown = false;
   bool HeroineStopped = false;     // she was stopped on her way: set off from the nearest point
   std::string FotoEffect;          // the camera flash running in "Coins"
 
@@ -509,7 +509,6 @@ class TGame {
   void DrawVedro(const std::string& dest);
 
   // Service inside a zone and its choice.
-  void SettleSelection(Tick now);
   void SelectResultNeutral(std::int32_t customer, std::int32_t zone, Tick now);
   void ArriveInZone(tPerson& p, std::int32_t index, Tick now);
   void ArriveOutOfZone(tPerson& p, std::int32_t index, Tick now);
@@ -537,6 +536,129 @@ class TGame {
   void FinishCleaning(tPerson& f, std::int32_t figure);
   void ArriveCleanerAtLitter(tPerson& c, Tick now);
   void GenerateCharLadyPath();
+
+  // ---- The choice windows (game/SelectWindows.cpp, game/SelectGames.cpp,
+  // game/SelectPhoto.cpp, game/SelectBurger.cpp)
+
+  // The customer and zone (positions) of the open choice window; -1 when none is open.
+  std::int32_t SelectZone = -1;
+  std::string SelectWindow;  // the open choice window's name
+  // Role game: the icon (a position in Icons) shown on each button; -1 = empty.
+  std::array<std::int32_t, 5> SelectIcons{-1, -1, -1, -1, -1};
+  // The teaching step of the role game puts the right icon on button 3 (set by the tutorial).
+  bool RightIconOnButton3 = false;
+  // Small-role game: the pictogram number on each button, and the right button (1..5).
+  std::array<std::int32_t, 5> InkyOnButton{};
+  std::int32_t SelectInkyIcon = -1;
+  std::int32_t RightInky = 0;
+  // Camera game: the order of the four variants and the position shown in it.
+  std::array<std::int32_t, 4> KameraOrder{0, 1, 2, 3};
+  std::int32_t KameraShown = 0;
+  static constexpr const char* kKameraVariant = "KameraVariant";  // + 0..3
+  // Sound game: the left and right tracks (1..4) and the candidate chosen (-1 = none).
+  std::int32_t SoundL = 1, SoundR = 1, SoundChosen = -1;
+  // Photo game: three photos, each with its own frame, its turn and the spot it lies at.
+  struct TSelectPhoto {
+    std::int32_t Frame = -1;   // position in PhotoFrames: the frame it belongs in
+    std::int32_t Turn = 0;     // degrees while it lies loose
+    std::int32_t Spot = 0;     // where it lies loose (0..2)
+    std::int32_t Target = 0;   // the slot (0..2) where its frame hangs on the page
+    std::int32_t InSlot = -1;  // the frame slot (0..2) it lies in; -1 = loose
+    std::int32_t Width = 0, Height = 0;            // the upright photo
+    std::int32_t TurnedWidth = 0, TurnedHeight = 0;  // the turned copy
+  };
+  std::array<TSelectPhoto, 3> Photos;
+  std::int32_t DraggedPhoto = -1;     // the photo under the mouse button, or -1
+  TGamePoint DragGrab;                // from the mouse to the dragged photo's centre
+  // Burger game: the two trays (ingredient IDs in the order laid on) and the customer.
+  std::array<std::vector<std::int32_t>, 2> BurgerTrays;
+  std::array<std::vector<Tick>, 2> TrayTicks;  // when each item lands on its tray
+  std::array<TGameRect, 2> TrayRects{};  // screen rectangles of the trays (at start-up)
+  std::array<TGamePoint, 2> TrayCentres{};
+  std::vector<std::int32_t> CarriedTray;  // what the heroine takes to the customer: tray 1, then tray 2
+
+  // The window a zone type's choice opens ("" for a type without one).
+  static std::string SelectWindowFor(tZoneTypes type);
+  static bool IsSelectWindow(const std::string& window);
+  // The tick's requests: the choice window of a served customer, the burger window.
+  void OpenSelection(Tick now);
+  void OpenBurgerSelection(Tick now);
+  // Opens the choice window for the customer at the zone; false when no right answer can
+  // be shown (the choice then counts as wrong at once).
+  bool ShowSelect(std::int32_t customer, std::int32_t zone, Tick now);
+  bool ShowSelectBurger(std::int32_t customer, std::int32_t zone, Tick now);
+  void OpenSelectWindow(const std::string& window, std::int32_t zone, bool closingPath);
+  // The level's current film (a position in Films), or -1.
+  std::int32_t CurrentFilm() const;
+  bool PickWantedRole(tPerson& p);
+  bool FillIconForRole(tPerson& p);
+  bool FillIconForRoleSmall(tPerson& p);
+  bool FillIconForKamera(std::int32_t zone, const tPerson& p);
+  bool FillIconForSound();
+  bool FillIconForPhoto(const tPerson& p);
+  void FillBurgerPersGoal(const tPerson& p);
+  void GeneratePersBurger(tPerson& p);
+  // The right candidate of the sound game for the left and right tracks (1..4).
+  static std::int32_t RightSoundCandidate(std::int32_t l, std::int32_t r);
+  // Hearts after a right choice at a zone of that type.
+  static std::int32_t HeartsAfterRight(tZoneTypes type, std::int32_t hearts, std::int32_t iconCount,
+                                       std::int32_t maxIconCount);
+  // The common end of a choice: hearts, bill, the customer goes on, the heroine too.
+  void SelectResult(bool right, Tick now);
+  void CloseSelectWindow();
+  void CheckSelectIcon();
+  void SetTickIndikator(std::int32_t button);
+  // The widget handlers.
+  void RoleButton(std::int32_t n);
+  void RoleSmallButton(std::int32_t n);
+  void KameraStep(std::int32_t d);
+  void KameraOk();
+  void ShowKameraVariant();
+  void SoundCandidate(std::int32_t g);
+  void SoundOk();
+  void PhotoOk();
+  void BurgerIngredient(std::int32_t n);
+  void BurgerTrayClear(std::int32_t tray);
+  void BurgerOk();
+  void BurgerEscape();
+  // The state Select: its tick, drawing and the photo drag.
+  void TickSelect(Tick now);
+  void DrawSelect();
+  void PhotoMouseDown();
+  void PhotoMouseUp();
+  void FreeSelectSurfaces();
+  // Photo helpers.
+  TGamePoint PhotoSlotCentre(std::int32_t slot) const;
+  TGameRect PhotoOpening(std::int32_t slot) const;
+  TGamePoint PhotoSpot(std::int32_t spot) const;
+  std::int32_t PhotoForSlot(std::int32_t slot) const;  // the photo whose frame hangs there
+  void MakePhotoSurfaces(kav::TKavSurfaceEngine& s, const TPersonType& t, std::int32_t n);
+  void DrawPhotos(const std::string& dest);
+  // A picture flies from one screen point to another along the effect's "FPath".
+  void StartFlight(const std::string& effectFile, const std::string& list, const std::string& picture,
+                   TGamePoint from, TGamePoint to, std::int32_t ms, Tick now);
+  void SendOnAfterChoice(tPerson& p, const TZones& z);
+  void LeaveSelectState();
+  // A level starts or ends: no choice window, no tray, no surfaces of the games.
+  void ResetSelection();
+  std::int64_t FlightSerial = 0;  // names the flights apart
+  Tick SoundLandsAt = 0;       // the chosen track reaches the middle
+  std::string SoundLanding;    // and shows this picture there
+  bool PhotosAllRight() const;
+  void ComposeFrameSlot(std::int32_t slot);
+  // Burger helpers.
+  std::int32_t BurgerByID(std::int32_t id) const;
+  // Whether ingredient `id` may go on a tray holding `tray` (its needs and embargo).
+  bool CanPlaceOnTray(std::int32_t id, const std::vector<std::int32_t>& tray) const;
+  // The load check: every order item can be laid on an empty tray. Errors are logged.
+  bool CheckBurgerOrders() const;
+  void StoreTrayRects();
+  void DrawTrays(const std::string& dest);
+  TGamePoint TrayPlace(std::size_t tray, std::size_t at) const;
+  void ArriveHeroineAtCounter(tPerson& h);
+  // After a service or a delivery: the customer waits with its next wish, or goes to pay.
+  void WaitOrPay(tPerson& p, std::int32_t index, Tick now);
+  void DeliverBurger(std::int32_t customer, Tick now);
 
   // ---- The day's result: money, goals, awards, closing, the invoice, game over -----
   // (game/MoneyEffects.cpp, game/DayEnd.cpp, game/Invoice.cpp, game/LevelResult.cpp)
