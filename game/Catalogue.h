@@ -156,6 +156,7 @@ struct TBurgerItem {
 
 struct TPhotoFrame {
   std::string Picture;
+  std::string Mask;  // the opening's shape when it is no rectangle (opening-sized); may be empty
   std::int32_t Width = 0, Height = 0;
   TGameRect Rect;
   // From the picture's centre (width div 2, height div 2) to Rect's left-top corner.
@@ -214,7 +215,8 @@ bool IsShippedCatalogue(std::string_view file);
 // The gameplay's pictures that no catalogue names: the shadow under every figure, the
 // hearts and wish icons over customers, the panel's clock, the money digits, the
 // Ultimate progress bar, the heroine's queue markers, the carried bucket and the hand
-// that holds a carried customer.
+// that holds a carried customer; the marks, pictograms, sound tracks and photo pieces
+// the choice windows show.
 inline constexpr const char* kFixedGameplayPictures[] = {
       "Pers_shadow.png",    "Heart.png",         "icon_scenary.png",   "icon_camera.png",   "icon_fitting.png",
       "icon_photo.png",     "icon_signature.png", "icon_mikrofon.png", "icon_camera2.png",  "i_icon.png",
@@ -224,4 +226,10 @@ inline constexpr const char* kFixedGameplayPictures[] = {
       "CashDigit4.png",     "CashDigit5.png",    "CashDigit6.png",     "CashDigit7.png",    "CashDigit8.png",
       "CashDigit9.png",     "CashDigitDollar.png", "CashDigitPlus.png", "Panel_Top_Full.png", "Panel_star5.png",
       "Check1.png",         "Check2.png",        "Check3.png",         "Check4.png",        "Check5.png",
-      "Check6.png",         "Check7.png",        "Check8.png",         "Check9.png",        "i_vedro.png",       "CursorDrag.png"};
+      "Check6.png",         "Check7.png",        "Check8.png",         "Check9.png",        "i_vedro.png",       "CursorDrag.png",
+      "GoodChoice.png",     "BadChoice.png",     "PhotoBackdrop.png",  "WindowPhotos.png",  "BurgerOrderPanel.png",
+      "oscillogramma1.png", "oscillogramma2.png", "oscillogramma3.png", "oscillogramma4.png",
+      "oscillogrammaSmall1.png", "oscillogrammaSmall2.png", "oscillogrammaSmall3.png", "oscillogrammaSmall4.png",
+      "Inky_1.png", "Inky_2.png", "Inky_3.png", "Inky_4.png", "Inky_5.png", "Inky_6.png",
+      "Inky_7.png", "Inky_8.png", "Inky_9.png", "Inky_10.png", "Inky_11.png", "Inky_12.png",
+      "Inky_13.png", "Inky_14.png", "Inky_15.png", "Inky_16.png", "Inky_17.png", "Inky_18.png"};

@@ -47,8 +47,9 @@ const TCatalogueFile& FileOf(TGame::TCatalogue which) {
 bool IsShippedCatalogue(std::string_view file) {
   // A shipped catalogue that is missing means a broken install: an error. The others
   // arrive with later content and are only noted; each is added here when it ships.
-  static constexpr std::string_view kShipped[] = {"Pers.xml", "Films.xml", "Cups.xml", "ZonesPrices.xml",
-                                                  "Zones.xml"};
+  static constexpr std::string_view kShipped[] = {"Pers.xml",  "Films.xml",   "Roles.xml",
+                                                  "Icons.xml", "Cups.xml",    "ZonesPrices.xml",
+                                                  "Zones.xml", "Burgers.xml", "Frames.xml"};
   for (std::string_view f : kShipped)
     if (f == file) return true;
   return false;

@@ -1,5 +1,8 @@
 // The entries of the small catalogues: films, roles, icons, cups, prices, burger items,
 // photo frames, skills, the service table and the map points.
+#include <algorithm>
+
+#include "engine/core/KavLogEngine.h"
 #include "engine/core/KavParser.h"
 #include "game/CatalogueEntry.h"
 
@@ -88,10 +91,20 @@ void TGame::ReadBurger(const kav::TKavXMLTag& entry, const TCatalogueEntry& wher
 void TGame::ReadPhotoFrame(const kav::TKavXMLTag& entry, const TCatalogueEntry& where) {
   TPhotoFrame f;
   f.Picture = where.Name(entry, "Picture");
+  f.Mask = where.Name(entry, "Mask");
   f.Rect = AttrRect(entry, "Rect");
   const TGamePoint size = where.Picture(f.Picture);
   f.Width = size.X;
   f.Height = size.Y;
+  if (f.Width > 0 && f.Height > 0) {
+    const TGameRect inside{std::clamp(f.Rect.Left, 0, f.Width - 1), std::clamp(f.Rect.Top, 0, f.Height - 1),
+                           std::clamp(f.Rect.Right, 1, f.Width), std::clamp(f.Rect.Bottom, 1, f.Height)};
+    if (!(inside == f.Rect) || inside.Right <= inside.Left || inside.Bottom <= inside.Top) {
+      where.Warn(where.Where + ": Rect lies outside the picture " + f.Picture + "; clamped to it");
+      f.Rect = inside;
+      if (f.Rect.Right <= f.Rect.Left || f.Rect.Bottom <= f.Rect.Top) f.Rect = {0, 0, f.Width, f.Height};
+    }
+  }
   f.CenterToRect = {f.Rect.Left - f.Width / 2, f.Rect.Top - f.Height / 2};
   PhotoFrames.push_back(std::move(f));
 }
@@ -148,4 +161,22 @@ void TGame::ReadMapPoint(const kav::TKavXMLTag& entry, const TCatalogueEntry& wh
 // What a catalogue needs once its entries are in: the heroine's pictures.
 void TGame::FinishCatalogue(TCatalogue which) {
   if (which == TCatalogue::Persons && !PersTypes.empty()) LoadPersPicture(0);
+  if (which == TCatalogue::Burgers) FinishBurgers();
+}
+
+// Needs and Embargo may only name ingredients of the file; then every ingredient an
+// order can hold must be reachable from an empty tray.
+void TGame::FinishBurgers() {
+  bool warned = false;
+  for (TBurgerItem& b : Burgers)
+    for (std::vector<std::int32_t>* list : {&b.Needs, &b.Embargo}) {
+      const auto unknown = [this](std::int32_t id) { return BurgerByID(id) < 0; };
+      if (std::none_of(list->begin(), list->end(), unknown)) continue;
+      if (!warned)
+        CatalogueLog(Services).AddWarning("TGame.LoadBurgers - ingredient " + std::to_string(b.ID) +
+                                          " names ingredients that do not exist; they are ignored");
+      warned = true;
+      list->erase(std::remove_if(list->begin(), list->end(), unknown), list->end());
+    }
+  CheckBurgerOrders();
 }

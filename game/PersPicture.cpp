@@ -114,9 +114,16 @@ std::vector<TGameplayPicture> TGame::GameplayPictures() const {
     }
   for (const TRole& r : Roles) list.push_back({r.Picture, {}, 1.0});
   for (const TIcon& i : Icons) list.push_back({i.Picture, {}, 1.0});
-  for (const TBurgerItem& b : Burgers)
+  for (const TBurgerItem& b : Burgers) {
+    list.push_back({b.Picture, {}, 1.0});
     for (const std::string& p : b.SizedPictures) list.push_back({p, {}, 1.0});
-  for (const TPhotoFrame& f : PhotoFrames) list.push_back({f.Picture, {}, 1.0});
+  }
+  for (const TPhotoFrame& f : PhotoFrames) {
+    list.push_back({f.Picture, {}, 1.0});
+    list.push_back({f.Mask, {}, 1.0});
+  }
+  for (const TPersonType& t : PersTypes)
+    for (const TPersAction& a : t.Actions) list.push_back({a.FileName, {}, 1.0});
   for (const TSkill& s : Skills) {
     list.push_back({s.Picture, {}, 1.0});
     list.push_back({s.CaptionPicture, {}, 1.0});
