@@ -304,7 +304,7 @@ void TKavForm::DrawSnapshot() {
   DrawChildren(TKavDrawTarget{surface, AbsLeft, AbsTop});
 }
 
-void TKavForm::StartEffect(const std::string& effect, std::int64_t tick) {
+void TKavForm::StartEffect(const std::string& effect, const std::string& path, std::int64_t tick) {
   effectBegan_ = tick;
   effectOverdueLogged_ = false;
   IKavGraphic* g = Graphic();
@@ -313,7 +313,16 @@ void TKavForm::StartEffect(const std::string& effect, std::int64_t tick) {
     SnapshotSurfaceMade = g->CreateSurface(SnapshotSurfaceName(), width_, height_, "", true, 0);
   DrawSnapshot();
   g->ReStartEffect(effect, static_cast<std::uint32_t>(tick));
+  if (!path.empty()) ApplyEffectPath(*g, effect, path);
   g->SetResourceForEffect(effect, "Picture", "%Picture;" + SnapshotSurfaceName());
+}
+
+void TKavForm::ApplyEffectPath(IKavGraphic& g, const std::string& effect, const std::string& path) {
+  if (g.SetEffectPath(effect, kPathFunction, path)) return;
+  TKavInterfaceEngine* engine = InterfaceEngine();
+  if (engine != nullptr && !engine->EffectsWithoutPath.insert(effect).second) return;
+  LogEngine().AddWarning("TKavForm.StartEffect (" + GetName() + ", " + effect + ") - no path function " +
+                         kPathFunction);
 }
 
 bool TKavForm::EffectFinished(const std::string& effect, std::int64_t tick) {
@@ -332,7 +341,7 @@ void TKavForm::EffectStep(std::int64_t tick) {
   bool& running = shown ? OpeningRunning : ClosingRunning;
   const std::string effect = shown ? openingEffectName_ : closingEffectName_;
   if (armed && !running) {
-    StartEffect(effect, tick);
+    StartEffect(effect, shown ? OpeningEffectPath : ClosingEffectPath, tick);
     running = true;
   }
   if (!running || !EffectFinished(effect, tick)) return;

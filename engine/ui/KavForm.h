@@ -38,6 +38,14 @@ class TKavForm : public TKavInterfaceObject {
   void SetClosingEffectName(const std::string& v);
 
   // ---- Fields -----------------------------------------------------------------------
+  // The name of the 2-D piecewise function a window effect moves the window's snapshot
+  // by (offsets of the window's centre).
+  static constexpr const char* kPathFunction = "FPath";
+  // Path scripts for the opening and the closing effect's kPathFunction, set by the
+  // game (the interface file has no such properties); each start of the effect applies
+  // it. Empty: the effect file's own path.
+  std::string OpeningEffectPath;
+  std::string ClosingEffectPath;
   TRect HeadLine;    // relative to the window
   TRect OpaqueRect;
   std::vector<TKavInterfaceObject*> Children;  // not owned
@@ -95,7 +103,10 @@ class TKavForm : public TKavInterfaceObject {
   void StoreVisible(bool v) { TKavInterfaceObject::SetVisible(v); }
 
  private:
-  void StartEffect(const std::string& effect, std::int64_t tick);
+  void StartEffect(const std::string& effect, const std::string& path, std::int64_t tick);
+  // Gives the restarted effect the path; an effect without the path function is said
+  // once per effect name (per interface engine) and runs unmoved.
+  void ApplyEffectPath(IKavGraphic& g, const std::string& effect, const std::string& path);
   // True when the effect has ended (or has run past the time limit).
   bool EffectFinished(const std::string& effect, std::int64_t tick);
   void DrawSnapshot();

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/KavBaseClasses.h"
@@ -96,6 +97,8 @@ class TKavInterfaceEngine : public TKavEngine {
   TFormsList FormsTree;
   std::string InterfaceVersionText = "KavInterface XML file: -";
   TRect RedrawArea;
+  // Window effects a path was asked of that have no path function: said once each.
+  std::unordered_set<std::string> EffectsWithoutPath;
 
   // ---- Loading ----------------------------------------------------------------------
   bool LoadFromFile(const std::string& path);
