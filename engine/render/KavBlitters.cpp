@@ -353,6 +353,27 @@ void BlurPass(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& ou
   }
 }
 
+// One pass over both planes of a pixel at once: six bytes a pixel, the colour in
+// bytes 0-2 and the alpha in 3-5, so that one loop per row does the work of two.
+void BlurPassWide(const std::uint8_t* in, std::uint8_t* out, int w, int h) {
+  const std::size_t row = static_cast<std::size_t>(w) * 6;
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* c = in + row * static_cast<std::size_t>(y);
+    const std::uint8_t* up = y > 0 ? c - row : c;
+    const std::uint8_t* down = y + 1 < h ? c + row : c;
+    std::uint8_t* o = out + row * static_cast<std::size_t>(y);
+    const std::size_t edge = std::min<std::size_t>(6, row);
+    for (std::size_t b = 0; b < edge; ++b) {  // the first pixel: its left is itself
+      const int right = b + 6 < row ? c[b + 6] : c[b];
+      o[b] = static_cast<std::uint8_t>((c[b] + right + up[b] + down[b]) >> 2);
+    }
+    for (std::size_t b = 6; b + 6 < row; ++b)
+      o[b] = static_cast<std::uint8_t>((c[b - 6] + c[b + 6] + up[b] + down[b]) >> 2);
+    for (std::size_t b = std::max<std::size_t>(row, 12) - 6; b < row; ++b)  // the last pixel
+      o[b] = static_cast<std::uint8_t>((c[b - 6] + c[b] + up[b] + down[b]) >> 2);
+  }
+}
+
 std::vector<std::uint8_t> Blurred(std::vector<std::uint8_t> plane, int w, int h, int passes) {
   std::vector<std::uint8_t> work(plane.size(), 0);
   for (int i = 0; i < passes; ++i) {
@@ -569,6 +590,38 @@ void TKavSurfaceEngine::BlurAlphaChannel(const std::string& src, const std::stri
   const int w = std::min(s->Width, d->Width), h = std::min(s->Height, d->Height);
   for (int y = 0; y < h; ++y)
     std::memcpy(alpha.data() + Offset(*d, 0, y), result.data() + Offset(*s, 0, y), static_cast<std::size_t>(w) * 3);
+}
+
+// The planes are woven into one work plane of six bytes a pixel, blurred there and
+// unwoven into dest.
+void TKavSurfaceEngine::BlurSurface(const std::string& src, const std::string& dest, int passes) {
+  if (passes <= 0) return;
+  const TKavSurface* s = nullptr;
+  TKavSurface* d = nullptr;
+  if (!FindPair(*this, "BlurSurface", src, dest, "," + IntToStr(passes), s, d)) return;
+  const std::size_t n = static_cast<std::size_t>(s->Width) * static_cast<std::size_t>(s->Height);
+  std::vector<std::uint8_t> plane(n * 6), work(n * 6);
+  const std::uint8_t* alpha = AlphaAt(*s, 0, n * 3);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::memcpy(&plane[i * 6], &s->Pixels[i * 3], 3);
+    std::memcpy(&plane[i * 6 + 3], alpha + i * 3, 3);
+  }
+  for (int i = 0; i < passes; ++i) {
+    BlurPassWide(plane.data(), work.data(), s->Width, s->Height);
+    plane.swap(work);
+  }
+  const bool withAlpha = s->HasAlpha() || d->HasAlpha();
+  if (withAlpha) EnsureAlpha(*d);
+  const int w = std::min(s->Width, d->Width), h = std::min(s->Height, d->Height);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* from = plane.data() + static_cast<std::size_t>(y) * s->Width * 6;
+    std::uint8_t* colour = d->Pixels.data() + Offset(*d, 0, y);
+    std::uint8_t* shape = withAlpha ? d->Alpha.data() + Offset(*d, 0, y) : nullptr;
+    for (int x = 0; x < w; ++x, from += 6, colour += 3) {
+      std::memcpy(colour, from, 3);
+      if (shape != nullptr) std::memcpy(shape + static_cast<std::size_t>(x) * 3, from + 3, 3);
+    }
+  }
 }
 
 void TKavSurfaceEngine::BlackAndWhite(const std::string& src, const std::string& dest) {

@@ -144,6 +144,10 @@ class TKavSurfaceEngine {
   void SwapAlphaChannel(const std::string& name);
   // dest alpha := src alpha blurred by `passes` four-neighbour averages.
   void BlurAlphaChannel(const std::string& src, const std::string& dest, int passes);
+  // The same four-neighbour passes over the colour plane and the alpha plane alike
+  // (a source without alpha blurs as opaque); dest takes the top-left part, src ==
+  // dest allowed. A dest without alpha gets a plane only when src has one.
+  void BlurSurface(const std::string& src, const std::string& dest, int passes);
   void BlackAndWhite(const std::string& src, const std::string& dest);
   // Glow or outline of the colour `color` around the shape of src, drawn into dest
   // from its top-left corner (only when low <= mid <= high).
