@@ -276,7 +276,11 @@ void TKavInterfaceEngine::MouseWheel(TShiftState shift, int delta, TKavPoint mou
 }
 
 // kind: 0 press, 1 move, 2 release. Mouse input reaches the top window only while it
-// is visible and not opening.
+// is visible and not opening. A press or release also waits while the opening is armed
+// but has not played its first frame: the click that opened the window (a press that
+// opens it, then its release) would otherwise land on the widgets under the mouse.
+// A move then still goes through, so that a window shown under the mouse shows its
+// hover pictures once it stands.
 void TKavInterfaceEngine::RouteMouse(const char* operation, int kind, TMouseButton button, TShiftState shift,
                                      int x, int y) {
   std::string top;
@@ -284,7 +288,8 @@ void TKavInterfaceEngine::RouteMouse(const char* operation, int kind, TMouseButt
     if (ModalList.empty()) return;
     TKavForm* form = ModalList.back();
     top = form->GetName();
-    if (form->GetVisible() && !form->OpeningRunning) {
+    const bool opening = form->OpeningRunning || (kind != 1 && form->OpeningArmed);
+    if (form->GetVisible() && !opening) {
       if (kind == 0) form->MouseDown(button, shift, x, y);
       if (kind == 1) form->MouseMove(shift, x, y);
       if (kind == 2) form->MouseUp(button, shift, x, y);

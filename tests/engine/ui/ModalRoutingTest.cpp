@@ -127,6 +127,31 @@ TEST_F(ModalTest, AnOpeningWindowTakesKeysButNoMouse) {
   EXPECT_EQ(clicks.size(), 2u);
 }
 
+// The game opens a window from a press (the press then goes on to the widgets, and its
+// release follows): until the opening's first frame the new window takes no press or
+// release either, and none while the effect runs.
+TEST_F(ModalTest, AWindowAboutToOpenTakesNoPressOrRelease) {
+  auto* b = rig.Get<TKavForm>("WB");
+  b->SetOpeningEffectName("efOpen");
+  rig.ui.ShowModal("WB");
+  ASSERT_TRUE(b->OpeningArmed);
+  ASSERT_FALSE(b->OpeningRunning);
+  Click(20, 40);
+  rig.ui.MouseUp(TMouseButton::mbLeft, 0, 20, 40);
+  EXPECT_TRUE(clicks.empty());
+  rig.ui.UpDateObjects(1000);
+  Click(20, 40);
+  EXPECT_TRUE(clicks.empty());
+  rig.graphic->EffectFinished["efOpen"] = true;
+  rig.ui.UpDateObjects(1100);
+  Click(20, 40);
+  EXPECT_EQ(clicks, std::vector<std::string>{"WB"});
+  // A window without an opening effect takes the click at once.
+  rig.ui.ShowModal("WC");
+  Click(20, 40);
+  EXPECT_EQ(clicks.back(), "WC");
+}
+
 TEST_F(ModalTest, DraggingByTheHeadlineStopsAtTheScreenEdge) {
   auto* a = rig.Get<TKavForm>("WA");
   a->SetLeft(100), a->SetTop(100);
