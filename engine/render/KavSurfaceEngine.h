@@ -223,6 +223,12 @@ class TKavSurfaceEngine {
   int GetEffectListIndex(const std::string& listName) const;  // -1 when missing
   void AddEffectToList(const std::string& effectName, const std::string& listName, const std::string& templateName,
                        std::uint32_t startTime, int x, int y);
+  // The same with the 2-D piecewise function `function` of the new instance following
+  // `script` from its first particle on. Without that function (or when the script makes
+  // no path) the instance keeps the file's path and false is returned, with a warning.
+  bool AddEffectToListWithPath(const std::string& effectName, const std::string& listName,
+                               const std::string& templateName, std::uint32_t startTime, int x, int y,
+                               const std::string& function, const std::string& script);
   void DeleteEffectFromList(const std::string& effectName, const std::string& listName);
   void SetPositionForEffectFromList(const std::string& effectName, const std::string& listName, int x, int y);
   void SetResourceForEffectFromList(const std::string& effectName, const std::string& listName,
