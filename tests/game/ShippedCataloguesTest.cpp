@@ -164,4 +164,38 @@ TEST_F(ShippedCataloguesTest, EveryCustomerTypeActsSmallRolesWhoseStillsAndPicto
   }
 }
 
+// The role game fills its five buttons from these: each film needs men's and women's roles
+// of its own (the right icon and one same-film distractor), and each role exactly one face.
+TEST_F(ShippedCataloguesTest, RolesAndIconsCastEveryFilmAndGiveEachRoleOneIcon) {
+  const std::string folder = TGame::kCatalogueFolder;
+  ASSERT_TRUE(game_.LoadFilm("Films.xml", folder));
+  ASSERT_TRUE(game_.LoadRole("Roles.xml", folder));
+  ASSERT_TRUE(game_.LoadIcon("Icons.xml", folder));
+  EXPECT_EQ(CatalogueLines('E'), std::vector<std::string>{});
+  EXPECT_EQ(CatalogueLines('W'), std::vector<std::string>{});
+  ASSERT_FALSE(game_.Films.empty());
+  for (const TFilm& film : game_.Films) {
+    int men = 0, women = 0;
+    for (const TRole& r : game_.Roles)
+      if (r.FilmID == film.ID) (r.Male ? men : women)++;
+    EXPECT_GE(men, 2) << film.Name;
+    EXPECT_GE(women, 2) << film.Name;
+  }
+  std::set<int> roleIds;
+  for (const TRole& r : game_.Roles) {
+    SCOPED_TRACE(r.Name);
+    EXPECT_TRUE(roleIds.insert(r.ID).second) << "duplicate role ID " << r.ID;
+    EXPECT_GE(r.FilmIndex, 0);
+    EXPECT_EQ(r.Group, r.FilmID);
+    EXPECT_FALSE(r.Picture.empty());
+    int icons = 0;
+    for (const TIcon& i : game_.Icons) icons += i.RoleID == r.ID;
+    EXPECT_EQ(icons, 1);
+  }
+  EXPECT_EQ(game_.RolelessIcons, std::vector<std::int32_t>{});
+  const std::set<std::string> rendered = RenderedPictures();
+  for (const TRole& r : game_.Roles) EXPECT_TRUE(rendered.count(r.Picture)) << r.Picture << " is not made by the build";
+  for (const TIcon& i : game_.Icons) EXPECT_TRUE(rendered.count(i.Picture)) << i.Picture << " is not made by the build";
+}
+
 }  // namespace
