@@ -2,9 +2,11 @@
 // every entry whole, no repair needed, and the records later parts of the game count on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "engine/render/KavSurfaceEngine.h"
 #include "game/GameFiles.h"
 #include "game/GameServices.h"
+#include "game/PictureCopies.h"
 #include "game/TGame.h"
 #include "tests/support/TestSupport.h"
 
@@ -123,6 +126,94 @@ TEST_F(ShippedCataloguesTest, TheBuildMakesEveryPictureOfTheHeroineAndTheCatalog
     if (p.CopyOf.empty()) needed.push_back(p.File);
   EXPECT_GT(needed.size(), 30u);
   for (const std::string& name : needed) EXPECT_TRUE(rendered.count(name)) << name << " is not made by the build";
+}
+
+// ---- The burger counter's ingredients ---------------------------------------------------
+
+struct BurgerRule {
+  int id;
+  std::vector<std::int32_t> needs, embargo;
+};
+
+// The counter's rules: a bun base first (the one or the other), then fillings on it, a bun
+// top (the one or the other) over a filling; drinks go on any tray.
+const std::vector<BurgerRule> kBurgerRules = {
+    {0, {}, {1}},     {1, {}, {0}},     {2, {0, 1}, {}},          {3, {0, 1}, {}},
+    {4, {0, 1}, {}},  {5, {0, 1}, {}},  {6, {2, 3, 4, 5}, {7}},   {7, {2, 3, 4, 5}, {6}},
+    {8, {}, {}},      {9, {}, {}},      {10, {}, {}}};
+
+const TBurgerItem* BurgerByID(const std::vector<TBurgerItem>& items, int id) {
+  const auto it = std::find_if(items.begin(), items.end(), [id](const TBurgerItem& b) { return b.ID == id; });
+  return it == items.end() ? nullptr : &*it;
+}
+
+TEST_F(ShippedCataloguesTest, BurgersHoldEachIngredientOnceWithTheCountersRules) {
+  ASSERT_TRUE(game_.LoadBurgers("Burgers.xml", TGame::kCatalogueFolder));
+  EXPECT_EQ(CatalogueLines('E'), std::vector<std::string>{});
+  EXPECT_EQ(CatalogueLines('W'), std::vector<std::string>{});
+  std::multiset<int> ids;
+  for (const TBurgerItem& b : game_.Burgers) ids.insert(b.ID);
+  EXPECT_EQ(ids, (std::multiset<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  for (const BurgerRule& rule : kBurgerRules) {
+    SCOPED_TRACE(rule.id);
+    const TBurgerItem* b = BurgerByID(game_.Burgers, rule.id);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Needs, rule.needs);
+    EXPECT_EQ(b->Embargo, rule.embargo);
+    // Bread and fillings stack on the tray's centre; a drink stands beside them.
+    const bool drink = rule.id >= 8;
+    EXPECT_EQ(b->PosOnTray1 == TGamePoint{}, !drink);
+    EXPECT_EQ(b->PosOnTray2, b->PosOnTray1);
+  }
+}
+
+TEST_F(ShippedCataloguesTest, TheBuildMakesEveryBurgerPictureInItsFourSizes) {
+  const std::set<std::string> rendered = RenderedPictures();
+  ASSERT_TRUE(game_.LoadBurgers("Burgers.xml", TGame::kCatalogueFolder));
+  ASSERT_EQ(game_.Burgers.size(), 11u);
+  for (const TBurgerItem& b : game_.Burgers) {
+    ASSERT_FALSE(b.Picture.empty()) << b.ID;
+    EXPECT_TRUE(rendered.count(b.Picture)) << b.Picture << " is not made by the build";
+    EXPECT_EQ(b.SizedPictures, (std::array<std::string, 3>{"b_" + b.Picture, "m_" + b.Picture, "s_" + b.Picture}));
+    for (const std::string& sized : b.SizedPictures)
+      EXPECT_TRUE(rendered.count(sized)) << sized << " is not made by the build";
+  }
+}
+
+// The ingredients' pictures as the build made them, read through the game's own files.
+class BuiltBurgerPictures : public ShippedCataloguesTest {
+ protected:
+  BuiltBurgerPictures() {
+    files_.GameDir = std::string(TAVORIN_GAME_DIR) + "/";
+    std::vector<std::string> paths;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(TAVORIN_GAME_DIR))
+      if (e.is_regular_file()) paths.push_back(e.path().string());
+    files_.IndexFolder(paths);
+  }
+
+  TGamePoint Size(const std::string& name) {
+    files_.LoadPicture(surfaces_, name);
+    return SurfaceSize(surfaces_, name);
+  }
+};
+
+TEST_F(BuiltBurgerPictures, ButtonsAre72SquareAndTheSizesStackInProportion) {
+  ASSERT_TRUE(game_.LoadBurgers("Burgers.xml", TGame::kCatalogueFolder));
+  ASSERT_EQ(game_.Burgers.size(), 11u);
+  // Heights of the tray pictures: what each ingredient adds to a stack.
+  const std::map<int, int> stackHeight = {{0, 22}, {1, 22}, {2, 18}, {3, 8},  {4, 18}, {5, 10},
+                                          {6, 34}, {7, 34}, {8, 70}, {9, 70}, {10, 70}};
+  for (const TBurgerItem& b : game_.Burgers) {
+    SCOPED_TRACE(b.Picture);
+    EXPECT_EQ(Size(b.Picture), (TGamePoint{72, 72}));
+    const TGamePoint flight = b.SizedSizes[0], order = b.SizedSizes[1], tray = b.SizedSizes[2];
+    EXPECT_EQ(tray, (TGamePoint{80, stackHeight.at(b.ID)}));
+    EXPECT_EQ(flight.X, 96);
+    EXPECT_EQ(order.X, 48);
+    // The flight and the order panel show the tray picture scaled, not reshaped.
+    EXPECT_NEAR(flight.Y, tray.Y * 96.0 / 80.0, 1.0);
+    EXPECT_NEAR(order.Y, tray.Y * 48.0 / 80.0, 1.0);
+  }
 }
 
 // ---- Small roles: the actions each customer type plays --------------------------------------
