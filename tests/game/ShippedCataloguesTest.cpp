@@ -289,4 +289,32 @@ TEST_F(ShippedCataloguesTest, RolesAndIconsCastEveryFilmAndGiveEachRoleOneIcon) 
   for (const TIcon& i : game_.Icons) EXPECT_TRUE(rendered.count(i.Picture)) << i.Picture << " is not made by the build";
 }
 
+// ---- The photo frames ------------------------------------------------------------------------
+
+// The photo frames read as the game reads them, their pictures as the build made them.
+class BuiltFramePictures : public BuiltBurgerPictures {};
+
+// The photo window shows three frames; each frame's opening lies inside its picture, and the
+// mask an opening names (one that is no rectangle) has the opening's size.
+TEST_F(BuiltFramePictures, EveryFrameOpensInsideItsPictureAndMasksFitTheOpenings) {
+  ASSERT_TRUE(game_.LoadFrames("Frames.xml", TGame::kCatalogueFolder));
+  EXPECT_EQ(CatalogueLines('E'), std::vector<std::string>{});
+  EXPECT_EQ(CatalogueLines('W'), std::vector<std::string>{});
+  ASSERT_GE(game_.PhotoFrames.size(), 3u);
+  for (const TPhotoFrame& f : game_.PhotoFrames) {
+    SCOPED_TRACE(f.Picture);
+    ASSERT_GT(f.Width, 0) << "no picture in the built game folder";
+    const TGameRect& r = f.Rect;
+    EXPECT_GE(r.Left, 0);
+    EXPECT_GE(r.Top, 0);
+    EXPECT_LT(r.Left, r.Right);
+    EXPECT_LT(r.Top, r.Bottom);
+    EXPECT_LE(r.Right, f.Width);
+    EXPECT_LE(r.Bottom, f.Height);
+    if (!f.Mask.empty()) {
+      EXPECT_EQ(Size(f.Mask), (TGamePoint{r.Right - r.Left, r.Bottom - r.Top})) << f.Mask;
+    }
+  }
+}
+
 }  // namespace
