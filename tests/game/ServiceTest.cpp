@@ -1,6 +1,7 @@
 // Service inside a station: the heroine sent by a click serves the customer, the
-// station's choice is settled with the neutral outcome, the customer is served once
-// and comes out with its next wish or goes to pay; a chain of stations ends at the till.
+// station's choice is made in its window (the fitting's is settled at once with the
+// neutral outcome), the customer is served once and comes out with its next wish or
+// goes to pay; a chain of stations ends at the till.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,22 +25,35 @@ struct TStation {
 
 void PrintTo(const TStation& s, std::ostream* os) { *os << s.name; }
 
-class NeutralOutcome : public ServingDay, public testing::WithParamInterface<TStation> {};
+class StationOutcome : public ServingDay, public testing::WithParamInterface<TStation> {};
 
-TEST_P(NeutralOutcome, OneServicePerDropThenOutWithTheNextWishOrToPay) {
+// The station's window is answered right as soon as it opens: one heart more (5 of 6);
+// the fitting has no window and settles neutrally.
+TEST_P(StationOutcome, OneServicePerDropThenOutWithTheNextWishOrToPay) {
   const TStation& s = GetParam();
   const std::string zone = std::to_string(s.zone);
+  const std::string window = TGame::SelectWindowFor(s.wish);
   ASSERT_TRUE(Open());
+  AddChoiceCatalogue();
   const std::int32_t i = Seat("Men1", 101, s.wish);
   Take(i);
   DropOn(s.zone);
   ASSERT_EQ(Count("TGame.LeftUpInGame drop Men1#1 zone " + zone), 1);
   ClickZone(s.zone);
   ASSERT_EQ(Count("TGame.ActionJen zone " + zone + " State 3"), 1);
-  Run(20000);
+  RunAnswering(20000);
   EXPECT_EQ(Count("TGame.ServeCustomer Men1#1 zone " + zone), 1);
-  EXPECT_EQ(Count("TGame.SelectResult (" + std::to_string(static_cast<int>(s.wish)) + ", neutral, 5 -> 5)"), 1);
+  const std::string outcome = s.wish == ztMakeUp ? "neutral, 5 -> 5" : "right, 5 -> 6";
+  EXPECT_EQ(Count("TGame.SelectResult (" + std::to_string(static_cast<int>(s.wish)) + ", " + outcome + ")"), 1);
   EXPECT_EQ(Count("TGame.SelectResult"), 1);
+  if (s.wish == ztMakeUp) {
+    EXPECT_TRUE(window.empty());
+    EXPECT_EQ(windows_.TopWindow(), "WGame");
+  } else {
+    EXPECT_EQ(windows_.TimesShown(window), 1) << window;
+    EXPECT_EQ(Count("TGame.ShowSelect (" + std::to_string(static_cast<int>(s.wish)) + ", " + zone + ", Men1) - Done"),
+              1);
+  }
   EXPECT_EQ(Count("TGame.SetPersPos inside Men1#1 zone " + zone), 1);
   EXPECT_LE(Count("TGame.TickPers service end Men1#1"), 1);
   // Out of the zone: a new wish in front of it, or on the way to (or at) the cash desk.
@@ -54,11 +68,10 @@ TEST_P(NeutralOutcome, OneServicePerDropThenOutWithTheNextWishOrToPay) {
   EXPECT_EQ(P(i).Visited, std::vector<tZoneTypes>{s.wish});
   EXPECT_EQ(P(i).Bill, Z(s.zone).Money);
   EXPECT_EQ(game_.HeroineCustomer, -1);
-  EXPECT_EQ(Count("TGame.ShowSelect - the selection mini-games are not part of this version of the game yet"),
-            s.wish == ztMakeUp ? 0 : 1);
+  EXPECT_EQ(game_.State, TGameState::GamePlay);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStation, NeutralOutcome,
+INSTANTIATE_TEST_SUITE_P(EveryStation, StationOutcome,
                          testing::Values(TStation{"Booth", 20, ztKabinka}, TStation{"FilmSet", 30, ztFootWears},
                                          TStation{"Fitting", 40, ztMakeUp}, TStation{"Photo", 50, ztFoto},
                                          TStation{"Preview", 60, ztPreview}, TStation{"Camera", 70, ztKamera}),
@@ -67,8 +80,9 @@ INSTANTIATE_TEST_SUITE_P(EveryStation, NeutralOutcome,
 class Service : public ServingDay {};
 
 // Chains of stations with the wishes forced by the level's weights, the heroine sent
-// each time; the customer ends at the cash desk and pays when she is sent there. A
-// customer whose next wish is the station it just left is put back on it.
+// each time and every choice answered right; the customer ends at the cash desk and
+// pays when she is sent there. A customer whose next wish is the station it just left
+// is put back on it.
 TEST_F(Service, AChainOfStationsEndsWithPaymentAtTheCashDesk) {
   struct TStep {
     std::int32_t zone;
@@ -96,6 +110,7 @@ TEST_F(Service, AChainOfStationsEndsWithPaymentAtTheCashDesk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(Open());
+    AddChoiceCatalogue();
     game_.ZonesInShop = {TEpisodeServices{c.services, 0}};
     game_.Level.PropValues = c.weights;
     const std::int32_t i = Seat("Men1", 101, ztKabinka);
@@ -109,7 +124,7 @@ TEST_F(Service, AChainOfStationsEndsWithPaymentAtTheCashDesk) {
       ASSERT_EQ(Count("TGame.LeftUpInGame drop Men1#1 zone " + zone), drops + 1);
       Quiet();  // nobody else comes in
       ClickZone(step.zone);
-      Run(8000);
+      RunAnswering(8000);
       EXPECT_EQ(Count("TGame.SetPersPos inside Men1#1 zone " + zone), inside + 1);
       if (step.next) {
         EXPECT_EQ(Hints("TGame.TickPers service end Men1#1").back(),
@@ -124,8 +139,10 @@ TEST_F(Service, AChainOfStationsEndsWithPaymentAtTheCashDesk) {
     EXPECT_EQ(P(i).ZoneID, 15);
     ClickZone(15);
     Run(500);
+    // The booth's right choice made it 6 hearts (the most); the fittings and the photo
+    // keep them there.
     EXPECT_EQ(Hints("TGame.Payment "),
-              std::vector<std::string>{"TGame.Payment Men1#1 Bill=200 Hearts=5 Tip=100 happy"});
+              std::vector<std::string>{"TGame.Payment Men1#1 Bill=200 Hearts=6 Tip=120 happy"});
     EXPECT_EQ(Hints("TGame.AddMoney "), std::vector<std::string>{"TGame.AddMoney (200) Served=1"});
     EXPECT_EQ(game_.Served, 1);
     EXPECT_EQ(game_.LevelMoney, 200);

@@ -79,6 +79,7 @@ class ServingDay : public day_test::WorkingDay {
   static constexpr Tick kFar = 1000000000;
 
   ServingDay() {
+    services_.MousePos = [this] { return TGamePoint{game_.MouseX, game_.MouseY}; };
     episode_test::WritePicture(folder_.PathOf("Data/Pictures/Booth.png"), 60, 60);
     episode_test::WritePicture(folder_.PathOf("Data/Pictures/HlamM.png"), 10, 10);
     episode_test::WritePicture(folder_.PathOf("Data/Pictures/HlamW.png"), 10, 10);
@@ -123,7 +124,7 @@ class ServingDay : public day_test::WorkingDay {
   }
   void Frame(Tick step = 20) {
     now_ += step;
-    game_.TickGame(now_);
+    Tick1();
   }
   // Frames for `ms` milliseconds.
   void Run(Tick ms) { TickTo(now_ + ms); }
@@ -184,6 +185,161 @@ class ServingDay : public day_test::WorkingDay {
     Release();
   }
   long Count(const std::string& prefix) { return static_cast<long>(Hints(prefix).size()); }
+
+  // ---- The choice windows
+
+  // What the choice games draw from: the two films in the episode's slots, three men's
+  // and three women's roles per film (IDs film * 10 + 1..6, the men first) with one icon
+  // each, three actions per customer type, six photo frames (160 x 150) and the snack
+  // bar's eleven ingredients with their Needs and Embargo. Every type is named by its
+  // picture (so "Men1" is a man) and plays "Luck" when it gains a heart. Called after
+  // Open, which reads the episode afresh.
+  void AddChoiceCatalogue() {
+    game_.Episod.Films.assign(2, TEpisodeFilm{});
+    for (std::int32_t slot = 0; slot < 2; ++slot) {
+      game_.Episod.Films[static_cast<std::size_t>(slot)].ID = slot + 1;
+      game_.Episod.Films[static_cast<std::size_t>(slot)].FilmIndex = game_.FindFilmByID(slot + 1);
+    }
+    game_.Roles.clear();
+    game_.Icons.clear();
+    for (std::int32_t film = 1; film <= 2; ++film)
+      for (std::int32_t k = 1; k <= 6; ++k) AddRole(film * 10 + k, film, k <= 3);
+    for (TPersonType& t : game_.PersTypes) {
+      t.Picture = t.ID + ".png";
+      t.Luck = "Luck";
+      t.Actions = {{"Action_" + t.ID + "_1.png", 1}, {"Action_" + t.ID + "_2.png", 7},
+                   {"Action_" + t.ID + "_3.png", 18}};
+    }
+    static constexpr TGameRect kOpenings[] = {{34, 14, 124, 134}, {29, 24, 129, 124}, {9, 29, 149, 119},
+                                              {39, 9, 119, 139},  {29, 14, 129, 134}, {24, 19, 134, 129}};
+    game_.PhotoFrames.clear();
+    for (std::size_t n = 0; n < 6; ++n) {
+      TPhotoFrame f;
+      f.Picture = "PhotoFrame" + std::to_string(n + 1) + ".png";
+      f.Width = 160;
+      f.Height = 150;
+      f.Rect = kOpenings[n];
+      f.CenterToRect = {f.Rect.Left - f.Width / 2, f.Rect.Top - f.Height / 2};
+      game_.PhotoFrames.push_back(f);
+    }
+    game_.Burgers = ShippedLikeBurgers();
+    LayOutChoiceWindows();
+  }
+  void AddRole(std::int32_t id, std::int32_t film, bool male) {
+    TRole r;
+    r.ID = id;
+    r.FilmID = film;
+    r.FilmIndex = game_.FindFilmByID(film);
+    r.Group = film;
+    r.Male = male;
+    r.Picture = "Role" + std::to_string(id) + ".png";
+    game_.Roles.push_back(r);
+    TIcon i;
+    i.ID = 100 + id;
+    i.RoleID = id;
+    i.RoleIndex = static_cast<std::int32_t>(game_.Roles.size()) - 1;
+    i.Picture = "Icon" + std::to_string(id) + ".png";
+    game_.Icons.push_back(i);
+  }
+  // Bun bases 0, 1; fillings 2..5 on a base; bun tops 6, 7 on a filling; drinks 8..10.
+  static std::vector<TBurgerItem> ShippedLikeBurgers() {
+    std::vector<TBurgerItem> out;
+    for (std::int32_t id = 0; id <= 10; ++id) {
+      TBurgerItem b;
+      b.ID = id;
+      b.Picture = "Burger" + std::to_string(id) + ".png";
+      b.SizedPictures = {"b_" + b.Picture, "m_" + b.Picture, "s_" + b.Picture};
+      b.SizedSizes = {TGamePoint{96, 40}, TGamePoint{48, 20}, TGamePoint{80, 30}};
+      if (id == 0 || id == 1) b.Embargo = {1 - id};
+      if (id >= 2 && id <= 5) b.Needs = {0, 1};
+      if (id == 6 || id == 7) {
+        b.Needs = {2, 3, 4, 5};
+        b.Embargo = {13 - id};
+      }
+      out.push_back(b);
+    }
+    return out;
+  }
+  // The widgets the games read positions from: the role and sound windows' where their
+  // files put them (the windows centred on the screen), the snack bar's trays side by
+  // side and its ingredient buttons on the right.
+  void LayOutChoiceWindows() {
+    auto place = [this](const std::string& name, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+      windows_.Rects[name] = {x, y, x + w, y + h};
+    };
+    for (std::int32_t n = 1; n <= 5; ++n)
+      for (const char* window : {"WSelectRole", "WSelectRoleSmall"})
+        place(std::string(window) + "_BSelect" + std::to_string(n), 180 + 45 + 75 * (n - 1), 100 + 244, 70, 70);
+    for (std::int32_t g = 1; g <= 4; ++g)
+      place("WSelectSound_L" + std::to_string(g), 180 + 149 + 65 * (g - 1), 314, 60, 40);
+    place("WSelectSound_LCenter", 320, 228, 160, 60);
+    windows_.Rects["WSelectBurger"] = {120, 80, 680, 520};
+    place("WSelectBurger_LTray1", 150, 380, 140, 90);
+    place("WSelectBurger_LTray2", 310, 380, 140, 90);
+    for (std::int32_t n = 1; n <= 11; ++n)
+      place("WSelectBurger_LBurger" + std::to_string(n), 470 + 76 * ((n - 1) % 2), 90 + 36 * (n - 1), 72, 72);
+  }
+
+  // The mouse moved to (x, y).
+  void MoveMouse(std::int32_t x, std::int32_t y) {
+    game_.MouseX = x;
+    game_.MouseY = y;
+  }
+  static TGamePoint Centre(const TGameRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+  // Photo n dragged from where it lies (loose or in a frame) to (x, y) and let go.
+  void DragPhoto(std::int32_t n, TGamePoint to) {
+    const TGame::TSelectPhoto& ph = game_.Photos.at(static_cast<std::size_t>(n));
+    const TGamePoint from = ph.InSlot >= 0 ? Centre(game_.PhotoOpening(ph.InSlot)) : game_.PhotoSpot(ph.Spot);
+    MoveMouse(from.X, from.Y);
+    game_.PhotoMouseDown();
+    MoveMouse(to.X, to.Y);
+    game_.PhotoMouseUp();
+  }
+  // Photo n into the frame hanging in slot `slot`.
+  void PhotoInto(std::int32_t n, std::int32_t slot) { DragPhoto(n, Centre(game_.PhotoOpening(slot))); }
+
+  // Answers the open choice window through its buttons: right, or wrong with a
+  // picture that is not the right one (the photos: one right, two in each other's frame).
+  void Answer(bool right) {
+    const std::string w = game_.SelectWindow;
+    if (w == "WSelectRole") {
+      const std::int32_t correct = P(game_.SelectionCustomer).CorrectSlot;
+      std::int32_t n = correct;
+      for (std::int32_t k = 1; k <= 5 && !right && n == correct; ++k)
+        if (k != correct && game_.SelectIcons[static_cast<std::size_t>(k - 1)] >= 0) n = k;
+      game_.RoleButton(n);
+    } else if (w == "WSelectRoleSmall") {
+      game_.RoleSmallButton(right ? game_.SelectInkyIcon : game_.SelectInkyIcon % 5 + 1);
+    } else if (w == "WSelectKamera") {
+      for (int k = 0; k < 4 && (game_.KameraOrder[static_cast<std::size_t>(game_.KameraShown)] == 0) != right; ++k)
+        game_.KameraStep(1);
+      game_.KameraOk();
+    } else if (w == "WSelectSound") {
+      const std::int32_t g = TGame::RightSoundCandidate(game_.SoundL, game_.SoundR);
+      game_.SoundCandidate(right ? g : g % 4 + 1);
+      game_.SoundOk();
+    } else if (w == "WSelectPhoto") {
+      for (std::int32_t n = 0; n < 3; ++n) {
+        const std::int32_t target = game_.Photos[static_cast<std::size_t>(n)].Target;
+        PhotoInto(n, right || n == 0 ? target : game_.Photos[static_cast<std::size_t>(n == 1 ? 2 : 1)].Target);
+      }
+      game_.PhotoOk();
+    }
+  }
+  // A choice window of the game is on top.
+  bool ChoiceOnTop() const { return !game_.SelectWindow.empty() && windows_.TopWindow() == game_.SelectWindow; }
+  // Frames for `ms` milliseconds; every choice window that opens meanwhile is answered.
+  void RunAnswering(Tick ms, bool right = true) {
+    for (const Tick end = now_ + ms; now_ < end;) {
+      Frame();
+      if (ChoiceOnTop()) Answer(right);
+    }
+  }
+  // Frames until a choice window is on top (false when none opens within `limit` ms).
+  bool RunUntilChoice(Tick limit = 20000) {
+    for (const Tick end = now_ + limit; now_ < end && !ChoiceOnTop();) Frame();
+    return ChoiceOnTop();
+  }
   // The time of the first frame after which `prefix` is written, within `limit` ms.
   Tick RunUntil(const std::string& prefix, Tick limit) {
     const long before = Count(prefix);

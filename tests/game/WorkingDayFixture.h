@@ -25,21 +25,32 @@ class TRecordingSound : public IGameSound {
   long Count(const std::string& name) const { return std::count(Events.begin(), Events.end(), name); }
 };
 
-// Windows as a stack (the top last); properties keep what was written; every window
-// shown is listed.
+// Windows as a stack (the top last); a window's "Visible" follows it as in the interface
+// engine; properties keep what was written; every window shown is listed. Rectangles
+// come from a map the test fills; a window not in it lies centred, 440 x 400 at
+// (180,100). The paths of the windows' effects and the synthetic mouse moves are kept.
 class TRecordingUi : public IGameInterface {
  public:
+  struct TEffectPaths {
+    std::string Window, Opening, Closing;
+  };
   std::vector<std::string> Stack;
   std::vector<std::string> Shown;
   std::map<std::pair<std::string, std::string>, std::string> Props;
+  std::map<std::string, TGameRect> Rects;
+  std::vector<TEffectPaths> EffectPaths;
+  std::vector<std::pair<int, int>> MouseMoves;
 
   void ShowModal(const std::string& w) override {
     Shown.push_back(w);
     Stack.push_back(w);
+    Props[{w, "Visible"}] = "True";
   }
   void HideModal(const std::string& w) override {
     const auto it = std::find(Stack.rbegin(), Stack.rend(), w);
-    if (it != Stack.rend()) Stack.erase(std::next(it).base());
+    if (it == Stack.rend()) return;
+    Stack.erase(std::next(it).base());
+    Props[{w, "Visible"}] = "False";
   }
   std::string TopWindow() const override { return Stack.empty() ? std::string() : Stack.back(); }
   bool HasObject(const std::string&) const override { return false; }
@@ -49,9 +60,22 @@ class TRecordingUi : public IGameInterface {
     return it == Props.end() ? std::string() : it->second;
   }
   void HideTopModal() override {
-    if (!Stack.empty()) Stack.pop_back();
+    if (!Stack.empty()) HideModal(Stack.back());
   }
-  void HideAllWindows() override { Stack.clear(); }
+  void HideAllWindows() override {
+    while (!Stack.empty()) HideModal(Stack.back());
+  }
+  void SetWindowEffectPaths(const std::string& w, const std::string& opening, const std::string& closing) override {
+    EffectPaths.push_back({w, opening, closing});
+  }
+  TGameRect WidgetRect(const std::string& name) const override {
+    const auto it = Rects.find(name);
+    if (it != Rects.end()) return it->second;
+    if (name.find('_') == std::string::npos) return {180, 100, 620, 500};
+    return {};
+  }
+  bool WindowAnimating(const std::string&) const override { return false; }
+  void MouseMoveAt(int x, int y) override { MouseMoves.emplace_back(x, y); }
   long TimesShown(const std::string& w) const { return std::count(Shown.begin(), Shown.end(), w); }
 };
 
@@ -73,12 +97,19 @@ class WorkingDay : public episode_test::EpisodeFixture {
     now_ = kT0;
     return game_.StartLevel();
   }
-  // Frames of the day every `step` ms until `until`.
+  // Frames of the day every `step` ms until `until`; under a choice window the frame
+  // ticks the state Select, as the program does.
   void TickTo(Tick until, Tick step = 20) {
     while (now_ + step <= until) {
       now_ += step;
-      game_.TickGame(now_);
+      Tick1();
     }
+  }
+  void Tick1() {
+    if (game_.State == TGameState::Select)
+      game_.TickSelect(now_);
+    else
+      game_.TickGame(now_);
   }
   // The hints written so far that begin with `prefix` (without the kind's separator).
   std::vector<std::string> Hints(const std::string& prefix) {
