@@ -17,6 +17,27 @@ std::string TGameInterfaceAdapter::GetProperty(const std::string& widget, const 
   return kav::ValueToText(ui_.GetObjectValue(widget, property));
 }
 
+void TGameInterfaceAdapter::SetWindowEffectPaths(const std::string& window, const std::string& opening,
+                                                 const std::string& closing) {
+  if (auto* form = dynamic_cast<kav::TKavForm*>(ui_.GetObjectByName(window))) {
+    form->OpeningEffectPath = opening;
+    form->ClosingEffectPath = closing;
+  }
+}
+
+TGameRect TGameInterfaceAdapter::WidgetRect(const std::string& widget) const {
+  const auto* o = dynamic_cast<const kav::TKavInterfaceObject*>(ui_.GetObjectByName(widget));
+  if (o == nullptr) return {};
+  return {o->AbsLeft, o->AbsTop, o->AbsLeft + o->GetWidth(), o->AbsTop + o->GetHeight()};
+}
+
+bool TGameInterfaceAdapter::WindowAnimating(const std::string& window) const {
+  const auto* form = dynamic_cast<const kav::TKavForm*>(ui_.GetObjectByName(window));
+  if (form == nullptr) return false;
+  // A shown window's opening is armed until it has played, also before its first frame.
+  return form->OpeningRunning || form->ClosingRunning || (form->GetVisible() && form->OpeningArmed);
+}
+
 void TGameSoundAdapter::PlayEvent(const std::string& name, int delayMs) {
   sound_.AddSoundEffect(name, 100, delayMs > 0 ? now_() + delayMs : -1);
 }

@@ -20,6 +20,10 @@ class TGameInterfaceAdapter final : public IGameInterface {
   void DrawWindows() override { ui_.Draw(); }
   void HideTopModal() override { ui_.HideTopModal(); }
   void HideAllWindows() override { ui_.HideModalList(); }
+  void SetWindowEffectPaths(const std::string& window, const std::string& opening, const std::string& closing) override;
+  TGameRect WidgetRect(const std::string& widget) const override;
+  bool WindowAnimating(const std::string& window) const override;
+  void MouseMoveAt(int x, int y) override { ui_.MouseMove({}, x, y); }
 
  private:
   kav::TKavInterfaceEngine& ui_;
