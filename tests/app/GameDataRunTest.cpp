@@ -55,13 +55,14 @@ TEST_F(GameDataRun, TheCataloguesAreReadInTheirOrderBeforeTheTitle) {
   const std::string log = Log();
   EXPECT_EQ(exitCode_, 0) << Output();
   EXPECT_EQ(FirstOutOfOrder(log, {"TGame.LoadPersons (Pers.xml) - Done", "TGame.LoadFilm (Films.xml) - Done",
+                                  "TGame.LoadRole (Roles.xml) - Done", "TGame.LoadIcon (Icons.xml) - Done",
                                   "TGame.LoadCups (Cups.xml) - Done", "TGame.LoadZonesPrices (ZonesPrices.xml) - Done",
+                                  "TGame.LoadBurgers (Burgers.xml) - Done", "TGame.LoadFrames (Frames.xml) - Done",
                                   "TGame.LoadZonesInShop (Zones.xml) - Done", "LoadSceneTimerProc(90)"}),
             "")
       << log;
   // The catalogues a later version ships are noted, not errors.
-  for (const char* later : {"TGame.LoadRole (Roles.xml", "TGame.LoadIcon (Icons.xml", "TGame.LoadBurgers (Burgers.xml",
-                            "TGame.LoadFrames (Frames.xml", "TGame.LoadSkills (Skills.xml",
+  for (const char* later : {"TGame.LoadSkills (Skills.xml",
                             "TGame.LoadMapPoints (MapPoints.xml", "TGame.LoadUltimatePers"})
     EXPECT_NE(log.find(later), std::string::npos) << later;
   EXPECT_EQ(log.find("Upgrades.xml"), std::string::npos) << "that catalogue is not read";

@@ -104,9 +104,10 @@ std::vector<GoodCase> GoodCases() {
          EXPECT_GE(t.Surfaces().GetSurfaceIndex("SmallCup1.png"), 0);
        }},
       {"Burgers", TCatalogue::Burgers, "Burgers.xml",
-       Xml("Burgers", R"(<B ID="3" Picture="Bun.png" PosOnTray="1,2" PosOnTray1="3,4" PosOnTray2="5,6" Needs="1 2" Embargo="4" Level="2"/>)"),
+       Xml("Burgers", R"(<B ID="3" Picture="Bun.png" PosOnTray="1,2" PosOnTray1="3,4" PosOnTray2="5,6" Needs="1 2" Embargo="4" Level="2"/>)"
+                      R"(<B ID="1"/><B ID="2"/><B ID="4"/>)"),
        [](TTestGame& t) {
-         ASSERT_EQ(t.game.Burgers.size(), 1u);
+         ASSERT_EQ(t.game.Burgers.size(), 4u);
          const TBurgerItem& b = t.game.Burgers[0];
          EXPECT_EQ(b.SizedPictures, (std::array<std::string, 3>{"b_Bun.png", "m_Bun.png", "s_Bun.png"}));
          EXPECT_EQ(b.SizedSizes[0], (TGamePoint{30, 20}));
@@ -299,9 +300,9 @@ TEST(CatalogueLoadersTest, AMissingShippedCatalogueIsAnErrorAndALaterOneAHint) {
   } cases[] = {
       {TCatalogue::Persons, "Pers.xml", 'E'},     {TCatalogue::Films, "Films.xml", 'E'},
       {TCatalogue::Cups, "Cups.xml", 'E'},        {TCatalogue::ZonesPrices, "ZonesPrices.xml", 'E'},
-      {TCatalogue::ZonesInShop, "Zones.xml", 'E'}, {TCatalogue::Roles, "Roles.xml", 'H'},
-      {TCatalogue::Icons, "Icons.xml", 'H'},      {TCatalogue::Burgers, "Burgers.xml", 'H'},
-      {TCatalogue::Frames, "Frames.xml", 'H'},    {TCatalogue::Skills, "Skills.xml", 'H'},
+      {TCatalogue::ZonesInShop, "Zones.xml", 'E'}, {TCatalogue::Roles, "Roles.xml", 'E'},
+      {TCatalogue::Icons, "Icons.xml", 'E'},      {TCatalogue::Burgers, "Burgers.xml", 'E'},
+      {TCatalogue::Frames, "Frames.xml", 'E'},    {TCatalogue::Skills, "Skills.xml", 'H'},
       {TCatalogue::MapPoints, "MapPoints.xml", 'H'},
   };
   for (bool archive : {false, true})
@@ -351,6 +352,10 @@ TEST(CatalogueLoadersTest, LoadCataloguesReadsEveryCatalogueInOrder) {
     t.WriteCatalogue("Cups.xml", Xml("Cups", R"(<C Picture="Cup0.png"/>)"));
     t.WriteCatalogue("ZonesPrices.xml", Xml("P", R"(<P ZoneID="1" Value="2"/>)"));
     t.WriteCatalogue("Zones.xml", Xml("Z", R"(<E><S ZType="ztFilm"/></E>)"));
+    t.WriteCatalogue("Roles.xml", Xml("R", R"(<R ID="1" FilmID="1" Picture="Cup0.png"/>)"));
+    t.WriteCatalogue("Icons.xml", Xml("I", R"(<I ID="1" RoleID="1" Picture="Cup0.png"/>)"));
+    t.WriteCatalogue("Burgers.xml", Xml("B", R"(<B ID="0"/>)"));
+    t.WriteCatalogue("Frames.xml", Xml("F", R"(<F Picture="Cup0.png" Rect="10,12,90,100"/>)"));
     t.WriteCatalogue("Upgrades.xml", "<Upgrades>");  // never read: a broken one does no harm
     t.WritePicture("Cup0.png", 100, 120);
     for (const char* p : {"Rador_R1.png", "Rador_D1.png", "Rador_U1.png", "Rador.png"}) t.WritePicture(p, 16, 32);
@@ -363,15 +368,15 @@ TEST(CatalogueLoadersTest, LoadCataloguesReadsEveryCatalogueInOrder) {
       if (l.rfind("TGame.", 0) == 0) catalogues.push_back(l);
     EXPECT_EQ(catalogues, (std::vector<std::string>{
                               "TGame.LoadPersons (Pers.xml) - Done", "TGame.LoadFilm (Films.xml) - Done",
+                              "TGame.LoadRole (Roles.xml) - Done", "TGame.LoadIcon (Icons.xml) - Done",
                               "TGame.LoadCups (Cups.xml) - Done", "TGame.LoadZonesPrices (ZonesPrices.xml) - Done",
+                              "TGame.LoadBurgers (Burgers.xml) - Done", "TGame.LoadFrames (Frames.xml) - Done",
                               "TGame.LoadZonesInShop (Zones.xml) - Done", "TGame.ReLoadSurf - Done"}));
     std::vector<std::string> notes;
     for (const std::string& l : t.Lines('H'))
       if (l.find("not found") != std::string::npos || l.find("not exist") != std::string::npos) notes.push_back(l);
     const std::string where = archive ? ")  File not found in FileFolder" : ", Data/XMLS/)  File not found";
     EXPECT_EQ(notes, (std::vector<std::string>{
-                         "TGame.LoadRole (Roles.xml" + where, "TGame.LoadIcon (Icons.xml" + where,
-                         "TGame.LoadBurgers (Burgers.xml" + where, "TGame.LoadFrames (Frames.xml" + where,
                          "TGame.LoadSkills (Skills.xml" + where, "TGame.LoadMapPoints (MapPoints.xml" + where,
                          std::string("TGame.LoadUltimatePers - not exist file PersUltimate.txt") +
                              (archive ? " in GameFolder" : "")}));

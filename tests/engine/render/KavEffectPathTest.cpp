@@ -151,5 +151,42 @@ TEST_F(EffectPathTest, TheDrawingInterfaceForwardsAndADetachedOneRefuses) {
   EXPECT_FALSE(detached.SetEffectPath("ef", "FPath", kFromAside));
 }
 
+
+// A list instance that starts with a path of its own flies it from its first frame; the
+// next instance of the same file takes the file's path again.
+TEST_F(EffectPathTest, AListInstanceStartsOnItsOwnPathAndTheNextTakesTheFilesPath) {
+  engine.AddEffectList("Upper");
+  ASSERT_TRUE(engine.AddEffectToListWithPath("fly", "Upper", "ef", 2000, 0, 0, "FPath", kFromAside));
+  auto position = [this](const char* name) {
+    const TKavParticleEffect* e = engine.GetEffectFromList(name, "Upper");
+    if (e == nullptr || e->SystemCount() != 1 || e->GetSystem(0)->ParticleCount() != 1) {
+      ADD_FAILURE() << name << ": not one particle";
+      return TKavVector{};
+    }
+    return e->GetSystem(0)->GetParticle(0)->Position();
+  };
+  EXPECT_FLOAT_EQ(position("fly").x, -300.0f);
+  EXPECT_FLOAT_EQ(position("fly").y, 200.0f);
+  engine.UpdateEffectList("Upper", 2150);
+  EXPECT_NEAR(position("fly").x, -150.0f, 1e-3);
+  EXPECT_NEAR(position("fly").y, 100.0f, 1e-3);
+  engine.AddEffectToList("plain", "Upper", "ef", 2150, 0, 0);
+  EXPECT_FLOAT_EQ(position("plain").x, 0.0f);
+  EXPECT_FLOAT_EQ(position("plain").y, -100.0f);
+}
+
+TEST_F(EffectPathTest, AListInstanceWithoutThePathFunctionKeepsTheFilesPath) {
+  engine.AddEffectList("Upper");
+  const auto warnings = log.Warnings();
+  EXPECT_FALSE(engine.AddEffectToListWithPath("fly", "Upper", "ef", 2000, 0, 0, "FNone", kFromAside));
+  EXPECT_EQ(log.Warnings() - warnings, 1);
+  const TKavParticleEffect* e = engine.GetEffectFromList("fly", "Upper");
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->GetSystem(0)->ParticleCount(), 1);
+  EXPECT_FLOAT_EQ(e->GetSystem(0)->GetParticle(0)->Position().y, -100.0f);
+  EXPECT_FALSE(engine.AddEffectToListWithPath("x", "Missing", "ef", 2000, 0, 0, "FPath", kFromAside));
+  EXPECT_FALSE(engine.AddEffectToListWithPath("y", "Upper", "efMissing", 2000, 0, 0, "FPath", kFromAside));
+}
+
 }  // namespace
 }  // namespace kav
