@@ -1,0 +1,401 @@
+// The real program playing the choice games under a fixed frame clock, on copied
+// installations whose scene file is the shipped first episode with the second day's
+// wishes forced by its Prop (the role booth first, the film set second), a ten-minute
+// day and no litter; the player stands at that day with the first day's stations
+// owned and enters it by Continue:
+//   - casting: the seated customer carried to the role booth, the heroine sent there,
+//     the casting window; one run clicks a fixed face, a second run replays the same
+//     input and clicks the other kind of answer (right when the first was wrong), and
+//     the two runs lay the window out alike; then the small role on the film set;
+//   - the day runs on under the open casting window: the clock and the next customer;
+//   - no role for the day's film: the booth settles wrong at once, without a window.
+// Screen positions come from the edited scene file (a zone's picture rectangle and the
+// inside-graph point its customer stands on) and from the windows' interface files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/KavParser.h"
+#include "engine/render/PngWriter.h"
+#include "tests/app/ProgramRunSupport.h"
+#include "tests/app/RunLogAndScreen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kav::test::ButtonCentre;
+using kav::test::CountOf;
+using kav::test::ErrorCount;
+using kav::test::IndexOf;
+using kav::test::MsAt;
+using kav::test::PairOf;
+using kav::test::PngSize;
+using kav::test::TimedLines;
+using kav::test::TLogLine;
+using kav::test::TPoint;
+using kav::test::WidgetRect;
+
+// The day the player stands at (the second of the first episode, 0-based 1).
+constexpr int kLevel = 1;
+
+// ---- Snapshots ---------------------------------------------------------------------------
+
+std::string SnapshotPath(const std::string& name) {
+  const fs::path dir = fs::path(TAVORIN_TEST_OUTPUT_DIR) / "SelectRun";
+  fs::create_directories(dir);
+  return (dir / name).string();
+}
+
+struct TImage {
+  int W = 0, H = 0;
+  std::string Rgb;
+  bool Read(const std::string& path) {
+    std::string alpha;
+    return kav::ReadPngForTest(path, W, H, Rgb, alpha) && W == 800 && H == 600;
+  }
+  int Sum(int x, int y) const {
+    const std::size_t at = static_cast<std::size_t>((y * W + x) * 3);
+    return static_cast<unsigned char>(Rgb[at]) + static_cast<unsigned char>(Rgb[at + 1]) +
+           static_cast<unsigned char>(Rgb[at + 2]);
+  }
+  // How many pixels of the rectangle (left, top, right, bottom) differ from `other`'s.
+  int Differing(const TImage& other, const std::vector<int>& r) const {
+    int n = 0;
+    for (int y = std::max(0, r[1]); y < std::min(H, r[3]); ++y)
+      for (int x = std::max(0, r[0]); x < std::min(W, r[2]); ++x)
+        if (std::abs(Sum(x, y) - other.Sum(x, y)) > 60) ++n;
+    return n;
+  }
+};
+
+// The snapshot was written after the line at index `after` of the log and can be read.
+void ExpectSnapshot(const std::vector<TLogLine>& lines, const std::string& name, long after, TImage* image = nullptr) {
+  const std::string path = SnapshotPath(name);
+  EXPECT_GT(IndexOf(lines, "snapshot " + path), after) << name << " is taken after what it shows";
+  TImage read;
+  EXPECT_TRUE(read.Read(path)) << path;
+  if (image) *image = read;
+}
+
+// ---- The scene file, edited through the XML parser -------------------------------------------
+
+class TSceneEdit {
+ public:
+  TSceneEdit(kav::test::CopiedInstall& copy, std::string name) : copy_(copy), name_(std::move(name)) {
+    const std::string text = copy_.ReadGameFile(name_);
+    loaded_ = !text.empty() && doc_.LoadFromString(text) && doc_.FindTag("Episode") != nullptr;
+  }
+  bool Loaded() const { return loaded_; }
+  void Save() {
+    std::ostringstream out;
+    doc_.SaveToStream(out);
+    copy_.PutGameFile(name_, out.str(), "Data/XMLS_Levels");
+  }
+
+  // Sets attribute `name` of the Params of level `index`.
+  void SetParam(int index, const std::string& name, const std::string& value) {
+    kav::TKavXMLTag* params = Level(index) ? Level(index)->GetTagByName("Params") : nullptr;
+    ASSERT_NE(params, nullptr) << "level " << index;
+    Set(*params, name, value);
+  }
+  std::string StartZones() const {
+    const kav::TKavXMLTag* levels = doc_.FindTag("Levels");
+    const kav::TKavParserAttribute* a = levels ? levels->GetAttributeByName("StartZones") : nullptr;
+    return a ? a->Value : std::string();
+  }
+
+  // The zone's picture rectangle on the screen: its centre.
+  TPoint Centre(int id) const {
+    const TPoint pos = PairOf(ZoneValue(id, "PosPicture"));
+    const TPoint size = PngSize(copy_.FindGameFile(ZoneValue(id, "Picture")));
+    if (pos.X < 0 || size.X <= 0) return {};
+    return {pos.X + size.X / 2, pos.Y + size.Y / 2};
+  }
+  // Where to press to put a carried customer down on the zone: the carried picture is
+  // drawn 25 pixels right of and below the pointer.
+  TPoint DropAt(int id) const {
+    const TPoint c = Centre(id);
+    return c.X < 0 ? c : TPoint{c.X - 25, c.Y - 25};
+  }
+  // A point on the body of the customer standing (or sitting) at the zone.
+  TPoint CustomerAt(int id) const {
+    const std::string point = ZoneValue(id, "PosPers");
+    const kav::TKavXMLTag* list = doc_.FindTag("InPoints");
+    if (point.empty() || !list) return {};
+    std::vector<TPoint> points;
+    static const std::regex kPair(R"(\((-?\d+),(-?\d+)\))");
+    for (auto it = std::sregex_iterator(list->Text.begin(), list->Text.end(), kPair); it != std::sregex_iterator(); ++it)
+      points.push_back({std::stoi((*it)[1]), std::stoi((*it)[2])});
+    const auto i = static_cast<std::size_t>(std::stoi(point));
+    return i < points.size() ? TPoint{points[i].X, points[i].Y - 40} : TPoint{};
+  }
+
+ private:
+  static void Set(kav::TKavXMLTag& tag, const std::string& name, const std::string& value) {
+    if (kav::TKavParserAttribute* a = tag.GetAttributeByName(name))
+      a->SetValue(value);
+    else
+      tag.AddAttribute(name, value);
+  }
+  kav::TKavXMLTag* Level(int index) const {
+    const kav::TKavXMLTag* levels = doc_.FindTag("Levels");
+    if (!levels) return nullptr;
+    int n = 0;
+    for (const auto& tag : levels->Tags)
+      if (tag->Name == "Level" && n++ == index) return tag.get();
+    return nullptr;
+  }
+  std::string ZoneValue(int id, const std::string& name) const {
+    const kav::TKavXMLTag* zones = doc_.FindTag("Zones");
+    if (!zones) return {};
+    for (const auto& tag : zones->Tags) {
+      const kav::TKavParserAttribute* zoneId = tag->GetAttributeByName("ID");
+      if (tag->Name != "Zone" || !zoneId || zoneId->Value != std::to_string(id)) continue;
+      const kav::TKavParserAttribute* a = tag->GetAttributeByName(name);
+      return a ? a->Value : std::string();
+    }
+    return {};
+  }
+
+  kav::test::CopiedInstall& copy_;
+  std::string name_;
+  kav::TKavParser doc_;
+  bool loaded_ = false;
+};
+
+// ---- Scripts -------------------------------------------------------------------------------
+
+class TScript {
+ public:
+  explicit TScript(std::string start) : text_(std::move(start)) {}
+  TScript& At(long ms, const std::string& action) {
+    text_ += std::to_string(ms) + " " + action + "\n";
+    return *this;
+  }
+  TScript& Click(long ms, TPoint p) {
+    EXPECT_GE(p.X, 0) << "a position the scene or window file does not give";
+    return At(ms, "click " + std::to_string(p.X) + " " + std::to_string(p.Y));
+  }
+  TScript& Snapshot(long ms, const std::string& name) { return At(ms, "snapshot " + SnapshotPath(name)); }
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Title Play, Continue's Play saved, the day's two windows: play begins at about 4600.
+constexpr const char* kContinue =
+    "2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n"
+    "3900 expect WBeforeLevel\n4000 key 13\n4500 expect WAboutCustomer\n4600 key 13\n5100 expect WGame\n";
+constexpr const char* kNewPlayer = "2600 expect WYourName\n2700 text Anna\n2800 key 13\n2900 quit\n";
+constexpr const char* kEnvironment =
+    "SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TAVORIN_FRAME_MS=20 "
+    "TAVORIN_SEED=1 TAVORIN_EXIT_AFTER_MS=120000 ";
+
+// The first customer sits on seat 101 at about 11.2 s; carried to the booth and the
+// heroine sent there, its casting window opens at about 16.6 s.
+constexpr long kCarry = 12000, kWindowOpen = 18000;
+
+class SelectRun : public ProgramRunTest {
+ protected:
+  void SetUp() override {
+    ProgramRunTest::SetUp();
+    copy_ = CopyInstallation();
+    ASSERT_TRUE(copy_->Error().empty()) << copy_->Error();
+    scene_ = std::make_unique<TSceneEdit>(*copy_, "Scene1.xml");
+    ASSERT_TRUE(scene_->Loaded());
+  }
+  // The day's wishes: the role booth, then the film set; a day of `seconds`, no litter.
+  void MakeDay(const std::string& seconds = "600") {
+    scene_->SetParam(kLevel, "Prop", "100 0 0 100 0 20 50 50");
+    scene_->SetParam(kLevel, "LevelTime", seconds);
+    scene_->SetParam(kLevel, "PGarbage", "0");
+    scene_->Save();
+  }
+  // A player made through the name prompt, standing at the day with the first day's
+  // stations and `more` owned, the debug keys on.
+  void MakePlayer(const std::string& more = "") {
+    Play(kNewPlayer);
+    ASSERT_EQ(exitCode_, 0) << Output();
+    SetValue("Players.dat", "CurrentLevel", std::to_string(kLevel));
+    SetValue("Players.dat", "Upgrades", scene_->StartZones() + more);
+    SetValue("options.cfg", "DebugMode", "913");
+  }
+  std::string Play(const std::string& script) {
+    std::ofstream(Path("input.txt"), std::ios::trunc) << script;
+    exitCode_ = Run(*copy_, std::string(kEnvironment) + "TAVORIN_INPUT='" + Path("input.txt") + "'");
+    return Log();
+  }
+  // The start of every casting run: the seated customer into the booth, the heroine
+  // sent after it.
+  TScript ToTheBooth() const {
+    TScript script(kContinue);
+    script.Click(kCarry, scene_->CustomerAt(101)).Click(kCarry + 400, scene_->DropAt(20));
+    script.Click(kCarry + 1000, scene_->Centre(20));
+    return script;
+  }
+  // The most hearts of the copy's customer type.
+  int MostHearts(const std::string& type) const {
+    const std::string pers = copy_->ReadGameFile("Pers.xml");
+    const std::size_t at = pers.find("<Pers ID=\"" + type + "\"");
+    if (at == std::string::npos) return -1;
+    const std::size_t patient = pers.find("<Patient ", at);
+    const std::string tag = pers.substr(patient, pers.find('>', patient) - patient);
+    return std::stoi(kav::test::AttributeOf(tag, "MaxIconCount"));
+  }
+
+  std::unique_ptr<kav::test::CopiedInstall> copy_;
+  std::unique_ptr<TSceneEdit> scene_;
+  int exitCode_ = -1;
+};
+
+// ---- Reading the outcome -------------------------------------------------------------------
+
+// "TGame.SelectResult (type, right|wrong, h -> h')" at `index`: its parts.
+struct TResult {
+  int Type = -1;
+  std::string Kind;
+  int Before = -1, After = -1;
+};
+
+TResult ResultAt(const std::vector<TLogLine>& lines, long index) {
+  TResult r;
+  if (index < 0) return r;
+  std::smatch m;
+  static const std::regex kResult(R"(^TGame\.SelectResult \((\d+), (\w+), (-?\d+) -> (-?\d+)\)$)");
+  if (std::regex_match(lines[static_cast<std::size_t>(index)].Text, m, kResult))
+    r = {std::stoi(m[1]), m[2], std::stoi(m[3]), std::stoi(m[4])};
+  return r;
+}
+
+// The customer type of the window opened by the line "TGame.ShowSelect (t, zone, type) - Done".
+std::string TypeShown(const std::string& line) {
+  std::smatch m;
+  return std::regex_search(line, m, std::regex(R"(ShowSelect \(\d+, \d+, (\w+)\) - Done)")) ? m[1].str() : "";
+}
+
+// The number after `key` in the first line from `from` on that has it; -1 when none.
+int NumberAfter(const std::vector<TLogLine>& lines, const std::string& key, long from = 0) {
+  const long i = IndexOf(lines, key, from);
+  if (i < 0) return -1;
+  const std::string& text = lines[static_cast<std::size_t>(i)].Text;
+  return std::stoi(text.substr(text.find(key) + key.size()));
+}
+
+// ---- Casting, then the small role ----------------------------------------------------------
+
+// The centre of face button `n` of a role window.
+TPoint Face(const std::string& window, int n) { return ButtonCentre(window, window + "_BSelect" + std::to_string(n)); }
+
+class CastingRun : public SelectRun {
+ protected:
+  // A run that clicks face `slot` of the casting window, carries the customer out of the
+  // booth onto the film set, sends the heroine there and clicks the small role's first
+  // pictogram. `tag` names its snapshots.
+  std::string PlayCasting(int slot, const std::string& tag) {
+    TScript script = ToTheBooth();
+    script.At(kWindowOpen, "expect WSelectRole").Snapshot(kWindowOpen + 100, "casting-" + tag + ".png");
+    script.Click(kWindowOpen + 1000, Face("WSelectRole", slot)).At(kWindowOpen + 1020, "expect WGame");
+    // Out of the booth at about 24.4 s, wanting the film set; its take ends at about
+    // 32.6 s; the small-role window opens at about 36.1 s.
+    script.Click(26000, scene_->CustomerAt(20)).Click(26400, scene_->DropAt(30));
+    script.Click(34000, scene_->Centre(30));
+    script.At(38000, "expect WSelectRoleSmall").Snapshot(38100, "small-role-" + tag + ".png");
+    script.Click(39000, Face("WSelectRoleSmall", 1)).At(39020, "expect WGame").At(40000, "quit");
+    return Play(script.Text());
+  }
+  // The casting window of a run: its lines up to the click, with their times.
+  static std::vector<TLogLine> Layout(const std::vector<TLogLine>& lines) {
+    std::vector<TLogLine> layout;
+    const long shown = IndexOf(lines, "TGame.ShowSelect (2, 20, ");
+    for (long i = IndexOf(lines, "TGame.ServeCustomer "); i >= 0 && i <= shown; ++i)
+      layout.push_back(lines[static_cast<std::size_t>(i)]);
+    return layout;
+  }
+  // The casting outcome after face `slot` was clicked, with `right` the logged slot.
+  void CheckCasting(const std::vector<TLogLine>& lines, int slot, int right, const std::string& tag) {
+    const long shown = IndexOf(lines, "TGame.ShowSelect (2, 20, ");
+    ASSERT_GE(shown, 0);
+    ExpectSnapshot(lines, "casting-" + tag + ".png", shown);
+    const long clicked = IndexOf(lines, "WSelectRole_BSelect" + std::to_string(slot) + "_MouseUp", shown);
+    ASSERT_GT(clicked, shown);
+    const long result = IndexOf(lines, "TGame.SelectResult (", shown);
+    EXPECT_EQ(result, clicked + 1) << "the click settles it at once";
+    const TResult r = ResultAt(lines, result);
+    const int most = MostHearts(TypeShown(lines[static_cast<std::size_t>(shown)].Text));
+    ASSERT_GT(most, 0);
+    EXPECT_EQ(r.Type, 2);
+    EXPECT_EQ(r.Kind, slot == right ? "right" : "wrong");
+    EXPECT_EQ(r.After, slot == right ? std::min(r.Before + 1, most) : r.Before - 1);
+    // The next frame has the agency on top again; the customer walks into the booth.
+    const long back = IndexOf(lines, ": the top window is WGame", result);
+    EXPECT_GT(back, result);
+    EXPECT_EQ(MsAt(lines, back) - MsAt(lines, clicked), 20);
+    EXPECT_GE(IndexOf(lines, "TGame.SetPersPos inside ", result), 0);
+  }
+  // The small role: button 1 is right iff the window put the right pictogram there;
+  // right gains two hearts, at most the type's most, wrong costs one.
+  void CheckSmallRole(const std::vector<TLogLine>& lines, const std::string& tag) {
+    const long shown = IndexOf(lines, "TGame.ShowSelect (3, 30, ");
+    ASSERT_GE(shown, 0);
+    ExpectSnapshot(lines, "small-role-" + tag + ".png", shown);
+    const int inky = NumberAfter(lines, "TGame.FillIconForRoleSmall SelectInkyIcon = ");
+    EXPECT_GE(inky, 1);
+    EXPECT_LE(inky, 3);
+    const long clicked = IndexOf(lines, "WSelectRoleSmall_BSelect1_MouseUp", shown);
+    ASSERT_GT(clicked, shown);
+    const TResult r = ResultAt(lines, IndexOf(lines, "TGame.SelectResult (", clicked));
+    const int most = MostHearts(TypeShown(lines[static_cast<std::size_t>(shown)].Text));
+    EXPECT_EQ(r.Type, 3);
+    EXPECT_EQ(r.Kind, inky == 1 ? "right" : "wrong");
+    EXPECT_EQ(r.After, inky == 1 ? std::min(r.Before + 2, most) : r.Before - 1);
+    const long back = IndexOf(lines, ": the top window is WGame", clicked);
+    EXPECT_GT(back, clicked);
+    EXPECT_EQ(MsAt(lines, back) - MsAt(lines, clicked), 20);
+  }
+};
+
+// A first run clicks face 1 and logs where the right face was; a second run replays the
+// same input, lays the window out alike and clicks the other kind of answer. Both go on
+// to the small role on the film set.
+TEST_F(CastingRun, RightAndWrongFaceThenTheSmallRole) {
+  MakeDay();
+  MakePlayer();
+  const std::string first = PlayCasting(1, "first");
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(first), 0) << first;
+  const std::vector<TLogLine> a = TimedLines(first);
+  const int right = NumberAfter(a, "right slot = ");
+  ASSERT_GE(right, 1) << first;
+  ASSERT_LE(right, 5);
+  {
+    SCOPED_TRACE("first run: face 1");
+    CheckCasting(a, 1, right, "first");
+    CheckSmallRole(a, "first");
+  }
+  const int other = right == 1 ? 2 : right;
+  const std::string second = PlayCasting(other, "second");
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(second), 0) << second;
+  const std::vector<TLogLine> b = TimedLines(second);
+  {
+    SCOPED_TRACE("second run: face " + std::to_string(other));
+    const std::vector<TLogLine> la = Layout(a), lb = Layout(b);
+    ASSERT_FALSE(la.empty());
+    ASSERT_EQ(la.size(), lb.size()) << "the fixed clock lays the window out alike";
+    for (std::size_t i = 0; i < la.size(); ++i) {
+      EXPECT_EQ(la[i].Text, lb[i].Text);
+      EXPECT_EQ(la[i].Ms, lb[i].Ms) << la[i].Text;
+    }
+    CheckCasting(b, other, right, "second");
+    CheckSmallRole(b, "second");
+  }
+}
+
+}  // namespace
