@@ -80,7 +80,11 @@ bool TGame::FillIconForRole(tPerson& p) {
     const TRole& r = Roles[i];
     if (r.Male != wanted.Male || r.ID == wanted.ID) continue;
     const std::int32_t icon = FindIconByRoleID(r.ID);
-    if (icon < 0) continue;
+    // A role ID given twice has one icon: its face is shown once.
+    const auto listed = [icon](const std::vector<std::int32_t>& v) {
+      return std::find(v.begin(), v.end(), icon) != v.end();
+    };
+    if (icon < 0 || listed(otherGroup) || listed(sameGroup)) continue;
     (r.Group != wanted.Group ? otherGroup : sameGroup).push_back(icon);
   }
   auto drawInto = [this](std::vector<std::int32_t>& from, std::size_t count) {

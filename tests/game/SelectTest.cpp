@@ -326,6 +326,29 @@ TEST_F(SelectDay, ARoleIdGivenTwiceStillLeavesOneRightIcon) {
   EXPECT_EQ(P(i).SelectionScore, 100);
 }
 
+// Roles given twice among the distractors show their face once.
+TEST_F(SelectDay, ADistractorRoleGivenTwiceShowsItsFaceOnce) {
+  AddChoiceCatalogue();
+  game_.Roles.clear();
+  game_.Icons.clear();
+  AddRole(11, 1, true);
+  AddRole(21, 2, true);
+  AddRole(21, 2, true);
+  AddRole(12, 1, true);
+  AddRole(12, 2, true);
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("seed " + N(seed));
+    random_.Seed(seed);
+    tPerson p = Customer("Men1");
+    p.WantedRole = 0;
+    ASSERT_TRUE(game_.FillIconForRole(p));
+    std::multiset<std::int32_t> ids;
+    for (std::size_t s = 0; s < 5; ++s)
+      if (Icon(s) >= 0) ids.insert(game_.Icons[static_cast<std::size_t>(Icon(s))].RoleID);
+    EXPECT_EQ(ids, (std::multiset<std::int32_t>{11, 12, 21}));
+  }
+}
+
 TEST_F(SelectDay, TheWantedRoleIsARoleOfTheCurrentFilmAndTheCustomersGender) {
   AddChoiceCatalogue();
   struct Case {
