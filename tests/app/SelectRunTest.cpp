@@ -7,7 +7,8 @@
 //     the casting window; one run clicks a fixed face, a second run replays the same
 //     input and clicks the other kind of answer (right when the first was wrong), and
 //     the two runs lay the window out alike; then the small role on the film set;
-//   - the day runs on under the open casting window: the clock and the next customer;
+//   - the day runs on under the open casting window: the clock and the next customer,
+//     served at the second booth after the answer;
 //   - no role for the day's film: the booth settles wrong at once, without a window.
 // Screen positions come from the edited scene file (a zone's picture rectangle and the
 // inside-graph point its customer stands on) and from the windows' interface files.
@@ -396,6 +397,101 @@ TEST_F(CastingRun, RightAndWrongFaceThenTheSmallRole) {
     CheckCasting(b, other, right, "second");
     CheckSmallRole(b, "second");
   }
+}
+
+// ---- The day runs on under the window ------------------------------------------------------
+
+// A two-minute day, so that the clock's picture moves on every ten seconds: with the
+// casting window open, two snapshots ten seconds apart show the clock moved, and the
+// log the next customer come in and sit down between them; after the answer the heroine serves that customer at the
+// second booth the same way.
+TEST_F(SelectRun, TheDayRunsOnUnderTheCastingWindow) {
+  MakeDay("120");
+  MakePlayer(" 21");
+  TScript script = ToTheBooth();
+  script.Snapshot(kWindowOpen - 500, "runs-on-before.png").Snapshot(kWindowOpen + 9500, "runs-on-after.png");
+  script.At(kWindowOpen + 10000, "expect WSelectRole").Click(kWindowOpen + 10500, Face("WSelectRole", 1));
+  // The customer seated meanwhile, to the second booth, and the heroine after it.
+  script.Click(kWindowOpen + 11000, scene_->CustomerAt(101)).Click(kWindowOpen + 11400, scene_->DropAt(21));
+  script.Click(kWindowOpen + 12000, scene_->Centre(21)).At(kWindowOpen + 18000, "expect WSelectRole");
+  script.Click(kWindowOpen + 18500, Face("WSelectRole", 1)).At(kWindowOpen + 19000, "quit");
+  const std::string log = Play(script.Text());
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(log), 0) << log;
+  const std::vector<TLogLine> lines = TimedLines(log);
+  const long shown = IndexOf(lines, "TGame.ShowSelect (2, 20, ");
+  ASSERT_GE(shown, 0) << log;
+  const long before = IndexOf(lines, "snapshot " + SnapshotPath("runs-on-before.png"));
+  const long after = IndexOf(lines, "snapshot " + SnapshotPath("runs-on-after.png"));
+  const long answered = IndexOf(lines, "TGame.SelectResult (2, ", shown);
+  ASSERT_GT(before, shown) << "the window was open at the first snapshot";
+  ASSERT_GT(after, before);
+  ASSERT_GT(answered, after) << "and still open at the second";
+  EXPECT_EQ(MsAt(lines, after) - MsAt(lines, before), 10000);
+  EXPECT_GE(CountOf(lines, "TGame.DrawProgress (Clock", before, after), 1) << "the clock moved on";
+  EXPECT_GE(CountOf(lines, "TGame.AddNewPersOut customer ", before, after), 1) << "a customer came in";
+  const long seated = IndexOf(lines, "TGame.SetPersPos seated ", before);
+  EXPECT_GT(seated, before);
+  EXPECT_LT(seated, after);
+  TImage a, b;
+  ExpectSnapshot(lines, "runs-on-before.png", shown, &a);
+  ExpectSnapshot(lines, "runs-on-after.png", seated, &b);
+  // The seats lie under the window; the clock above it shows its next picture.
+  if (a.W > 0 && b.W > 0) {
+    EXPECT_GT(b.Differing(a, WidgetRect("WGame", "WGame_TFStandart_LClock")), 20) << "the clock's picture";
+  }
+  // The heroine walks on to the second booth and serves its customer the same way.
+  const long walk = IndexOf(lines, "TGame.ActionJen zone 21 ", answered);
+  EXPECT_GT(walk, answered) << "her next walk";
+  const long second = IndexOf(lines, "TGame.ShowSelect (2, 21, ", walk);
+  EXPECT_GT(second, walk);
+  EXPECT_GT(IndexOf(lines, "TGame.SelectResult (2, ", second), second);
+}
+
+// ---- No right answer -----------------------------------------------------------------------
+
+// The copy's role list without the roles of the day's film: the booth's choice cannot be
+// laid out, so no window opens, the choice is wrong at once and the customer walks into
+// the booth; the program ends normally.
+TEST_F(SelectRun, NoRoleForTheDaysFilmSettlesWrongWithoutAWindow) {
+  MakeDay();
+  kav::TKavParser roles;
+  ASSERT_TRUE(roles.LoadFromString(copy_->ReadGameFile("Roles.xml")));
+  kav::TKavXMLTag* list = roles.FindTag("Roles");
+  ASSERT_NE(list, nullptr);
+  int removed = 0;
+  for (int i = static_cast<int>(list->Tags.size()) - 1; i >= 0; --i) {
+    const kav::TKavParserAttribute* film = list->GetTag(i)->GetAttributeByName("FilmID");
+    if (film && film->Value == "1") {
+      list->DeleteTag(i);
+      ++removed;
+    }
+  }
+  ASSERT_GT(removed, 0);
+  std::ostringstream out;
+  roles.SaveToStream(out);
+  copy_->PutGameFile("Roles.xml", out.str());
+  MakePlayer();
+  TScript script = ToTheBooth();
+  // The heroine serves at about 16.5 s; a second later the agency is still on top.
+  script.At(kWindowOpen - 400, "expect WGame").At(kWindowOpen + 3000, "quit");
+  const std::string log = Play(script.Text());
+  EXPECT_EQ(exitCode_, 0) << Output();
+  const std::vector<TLogLine> lines = TimedLines(log);
+  const long served = IndexOf(lines, "TGame.ServeCustomer ");
+  ASSERT_GE(served, 0) << log;
+  const long missing = IndexOf(lines, "ShowSelect not found role for ", served);
+  EXPECT_EQ(missing, served + 1) << log;
+  EXPECT_EQ(ErrorCount(log), 1) << "that line only";
+  const TResult r = ResultAt(lines, IndexOf(lines, "TGame.SelectResult (", served));
+  EXPECT_EQ(r.Type, 2);
+  EXPECT_EQ(r.Kind, "wrong");
+  EXPECT_EQ(r.After, r.Before - 1);
+  EXPECT_EQ(CountOf(lines, "TGame.ShowSelect ("), 0) << "no window";
+  const long back = IndexOf(lines, ": the top window is WGame", served);
+  EXPECT_GT(back, served);
+  EXPECT_GE(MsAt(lines, back) - MsAt(lines, served), 1000);
+  EXPECT_GT(IndexOf(lines, "TGame.SetPersPos inside ", served), served) << "the customer walks on";
 }
 
 }  // namespace
