@@ -9,7 +9,8 @@
 //     the two runs lay the window out alike; then the small role on the film set;
 //   - the day runs on under the open casting window: the clock and the next customer,
 //     served at the second booth after the answer;
-//   - no role for the day's film: the booth settles wrong at once, without a window.
+//   - no role for the day's film: the booth settles wrong at once, without a window;
+//   - the camera: a fitting retyped to a camera station, the sharp colour take chosen.
 // Screen positions come from the edited scene file (a zone's picture rectangle and the
 // inside-graph point its customer stands on) and from the windows' interface files.
 #include <gtest/gtest.h>
@@ -105,6 +106,11 @@ class TSceneEdit {
     ASSERT_NE(params, nullptr) << "level " << index;
     Set(*params, name, value);
   }
+  void SetZoneType(int id, const std::string& type) {
+    kav::TKavXMLTag* zone = ZoneTag(id);
+    ASSERT_NE(zone, nullptr) << "zone " << id;
+    Set(*zone, "Type", type);
+  }
   std::string StartZones() const {
     const kav::TKavXMLTag* levels = doc_.FindTag("Levels");
     const kav::TKavParserAttribute* a = levels ? levels->GetAttributeByName("StartZones") : nullptr;
@@ -152,16 +158,19 @@ class TSceneEdit {
       if (tag->Name == "Level" && n++ == index) return tag.get();
     return nullptr;
   }
-  std::string ZoneValue(int id, const std::string& name) const {
+  kav::TKavXMLTag* ZoneTag(int id) const {
     const kav::TKavXMLTag* zones = doc_.FindTag("Zones");
-    if (!zones) return {};
+    if (!zones) return nullptr;
     for (const auto& tag : zones->Tags) {
       const kav::TKavParserAttribute* zoneId = tag->GetAttributeByName("ID");
-      if (tag->Name != "Zone" || !zoneId || zoneId->Value != std::to_string(id)) continue;
-      const kav::TKavParserAttribute* a = tag->GetAttributeByName(name);
-      return a ? a->Value : std::string();
+      if (tag->Name == "Zone" && zoneId && zoneId->Value == std::to_string(id)) return tag.get();
     }
-    return {};
+    return nullptr;
+  }
+  std::string ZoneValue(int id, const std::string& name) const {
+    const kav::TKavXMLTag* zone = ZoneTag(id);
+    const kav::TKavParserAttribute* a = zone ? zone->GetAttributeByName(name) : nullptr;
+    return a ? a->Value : std::string();
   }
 
   kav::test::CopiedInstall& copy_;
@@ -241,15 +250,16 @@ class SelectRun : public ProgramRunTest {
     script.Click(kCarry + 1000, scene_->Centre(20));
     return script;
   }
-  // The most hearts of the copy's customer type.
-  int MostHearts(const std::string& type) const {
+  // The copy's customer type: the hearts it arrives with and its most.
+  std::pair<int, int> HeartsOf(const std::string& type) const {
     const std::string pers = copy_->ReadGameFile("Pers.xml");
     const std::size_t at = pers.find("<Pers ID=\"" + type + "\"");
-    if (at == std::string::npos) return -1;
+    if (at == std::string::npos) return {-1, -1};
     const std::size_t patient = pers.find("<Patient ", at);
     const std::string tag = pers.substr(patient, pers.find('>', patient) - patient);
-    return std::stoi(kav::test::AttributeOf(tag, "MaxIconCount"));
+    return {std::stoi(kav::test::AttributeOf(tag, "IconCount")), std::stoi(kav::test::AttributeOf(tag, "MaxIconCount"))};
   }
+  int MostHearts(const std::string& type) const { return HeartsOf(type).second; }
 
   std::unique_ptr<kav::test::CopiedInstall> copy_;
   std::unique_ptr<TSceneEdit> scene_;
@@ -492,6 +502,94 @@ TEST_F(SelectRun, NoRoleForTheDaysFilmSettlesWrongWithoutAWindow) {
   EXPECT_GT(back, served);
   EXPECT_GE(MsAt(lines, back) - MsAt(lines, served), 1000);
   EXPECT_GT(IndexOf(lines, "TGame.SetPersPos inside ", served), served) << "the customer walks on";
+}
+
+// ---- The camera ----------------------------------------------------------------------------
+
+// The first fitting retyped to a camera station and the first episode's second service a
+// camera, wished first: the seated customer carried in and the heroine sent after it
+// opens the camera window at once. A first run logs the order of the four takes; a
+// second run replays the same input, lays the window out alike, presses the right arrow
+// until the sharp colour take shows and presses OK.
+class CameraRun : public SelectRun {
+ protected:
+  static constexpr int kStation = 40;
+  void MakeCameraDay() {
+    scene_->SetZoneType(kStation, "Kamera");
+    scene_->SetParam(kLevel, "Prop", "0 100 0 0 100 20 50 50");
+    scene_->SetParam(kLevel, "PGarbage", "0");
+    scene_->Save();
+    kav::TKavParser zones;
+    ASSERT_TRUE(zones.LoadFromString(copy_->ReadGameFile("Zones.xml")));
+    kav::TKavXMLTag* first = zones.FindTag("Episode");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetTag(1), nullptr);
+    first->GetTag(1)->GetAttributeByName("ZType")->SetValue("ztKamera");
+    std::ostringstream out;
+    zones.SaveToStream(out);
+    copy_->PutGameFile("Zones.xml", out.str());
+  }
+  std::string PlayCamera(int rightPresses, const std::string& tag) {
+    TScript script(kContinue);
+    script.Click(kCarry, scene_->CustomerAt(101)).Click(kCarry + 400, scene_->DropAt(kStation));
+    script.Click(kCarry + 1000, scene_->Centre(kStation));
+    // The window opens at about 14.5 s.
+    script.At(17000, "expect WSelectKamera").Snapshot(17100, "camera-" + tag + ".png");
+    // Presses far enough apart not to make a double click.
+    long at = 17500;
+    for (int k = 0; k < rightPresses; ++k, at += 700)
+      script.Click(at, ButtonCentre("WSelectKamera", "WSelectKamera_BRight"));
+    if (rightPresses > 0) {
+      script.Snapshot(at, "camera-" + tag + "-chosen.png");
+      script.Click(at + 300, ButtonCentre("WSelectKamera", "WSelectKamera_BOK")).At(at + 320, "expect WGame");
+    }
+    script.At(at + 1000, "quit");
+    return Play(script.Text());
+  }
+};
+
+TEST_F(CameraRun, TheSharpColourTakeIsRight) {
+  MakeCameraDay();
+  MakePlayer();
+  const std::string first = PlayCamera(0, "first");
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(first), 0) << first;
+  const std::vector<TLogLine> a = TimedLines(first);
+  const long order = IndexOf(a, "TGame.FillIconForKamera order = ");
+  ASSERT_GE(order, 0) << first;
+  std::istringstream in(a[static_cast<std::size_t>(order)].Text.substr(32));
+  std::vector<int> takes;
+  for (int v = 0; in >> v;) takes.push_back(v);
+  ASSERT_EQ(takes.size(), 4u) << a[static_cast<std::size_t>(order)].Text;
+  const int presses = static_cast<int>(std::find(takes.begin(), takes.end(), 0) - takes.begin());
+  ASSERT_GE(presses, 1) << "the first take shown is never the right one";
+  ASSERT_LE(presses, 3);
+  const std::string second = PlayCamera(presses, "second");
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(second), 0) << second;
+  const std::vector<TLogLine> b = TimedLines(second);
+  const long shown = IndexOf(b, "TGame.ShowSelect (19, ");
+  ASSERT_GE(shown, 0) << second;
+  EXPECT_EQ(b[static_cast<std::size_t>(order)].Text, a[static_cast<std::size_t>(order)].Text) << "laid out alike";
+  EXPECT_EQ(b[static_cast<std::size_t>(order)].Ms, a[static_cast<std::size_t>(order)].Ms);
+  // (The log folds repeated lines into one "*n" line, so the presses are not counted.)
+  EXPECT_GT(IndexOf(b, "WSelectKamera_BRight_MouseUp", shown), shown);
+  const long ok = IndexOf(b, "WSelectKamera_BOK_MouseUp", shown);
+  ASSERT_GT(ok, shown);
+  const TResult r = ResultAt(b, IndexOf(b, "TGame.SelectResult (", ok));
+  const std::string type = TypeShown(b[static_cast<std::size_t>(shown)].Text);
+  EXPECT_EQ(r.Type, 19);
+  EXPECT_EQ(r.Kind, "right");
+  EXPECT_EQ(r.After, std::min(HeartsOf(type).first + 1, HeartsOf(type).second)) << "from the type's start";
+  EXPECT_GT(IndexOf(b, ": the top window is WGame", ok), ok);
+  // OK hidden until an arrow was pressed.
+  TImage before, chosen;
+  ExpectSnapshot(b, "camera-second.png", shown, &before);
+  ExpectSnapshot(b, "camera-second-chosen.png", IndexOf(b, "WSelectKamera_BRight_MouseUp"), &chosen);
+  if (before.W > 0 && chosen.W > 0) {
+    std::vector<int> okRect = WidgetRect("WSelectKamera", "WSelectKamera_BOK", false);
+    EXPECT_GT(chosen.Differing(before, okRect), 500) << "OK shows after an arrow";
+  }
 }
 
 }  // namespace
