@@ -100,9 +100,9 @@ void TGame::GeneratePersBurger(tPerson& p) {
       p.BurgerOrder.push_back(id);
       continue;
     }
-    static std::set<std::int32_t> warned;
-    if (warned.insert(id).second)
-      Log().AddWarning("TGame.GeneratePersBurger - Burgers.xml has no ingredient " + kav::IntToStr(id) +
+    if (std::find(MissingBurgerItems.begin(), MissingBurgerItems.end(), id) != MissingBurgerItems.end()) continue;
+    MissingBurgerItems.push_back(id);
+    Log().AddWarning("TGame.GeneratePersBurger - Burgers.xml has no ingredient " + kav::IntToStr(id) +
                        "; orders go without it");
   }
   Log().AddHint("TGame.GeneratePersBurger (" + PersTypes[static_cast<std::size_t>(p.TypeIndex)].ID +
@@ -118,10 +118,13 @@ void TGame::FillBurgerPersGoal(const tPerson& p) {
   if (s) {
     s->DeleteSurface(kOrderSurface);
     s->CreateSurface(kOrderSurface, width, height, "", true, 0);
-    s->Draw(kOrderPanel, kOrderSurface, 0, 0);
+    // Blits leave the destination's alpha alone: the panel is copied with its own.
+    s->DrawFlat(kOrderPanel, kOrderSurface, 0, 0);
+    s->CopyAlphaChannel(kOrderPanel, kOrderSurface, 0, 0);
     if (drinks) {
       const kav::TRect right{60, 0, 180, height};
-      s->Draw(kOrderPanel, kOrderSurface, 120, 0, 255, 0, 0, &right);
+      s->DrawFlat(kOrderPanel, kOrderSurface, 120, 0, &right);
+      s->CopyAlphaChannel(kOrderPanel, kOrderSurface, 120, 0, &right);
     }
     int bottom = height - 16;
     const int middle = 90;

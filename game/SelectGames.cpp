@@ -36,11 +36,8 @@ std::int32_t TGame::CurrentFilm() const {
   const std::size_t slot = LevelIndex >= 2 ? 1 : 0;
   if (slot < Episod.Films.size() && Episod.Films[slot].FilmIndex >= 0) return Episod.Films[slot].FilmIndex;
   if (slot == 1 && !Episod.Films.empty() && Episod.Films[0].FilmIndex >= 0) {
-    static std::string warnedFor;
-    if (warnedFor != Episod.FileName) {
-      Log().AddWarning("TGame.ShowSelect - the episode has no second film; the first one plays all day");
-      warnedFor = Episod.FileName;
-    }
+    if (!SecondFilmWarned) Log().AddWarning("TGame.ShowSelect - the episode has no second film; the first one plays all day");
+    SecondFilmWarned = true;
     return Episod.Films[0].FilmIndex;
   }
   return -1;
@@ -306,6 +303,17 @@ void TGame::SoundCandidate(std::int32_t g) {
               300, now);
   SoundLandsAt = now + 300;
   SoundLanding = picture;
+}
+
+// A click on the middle takes the chosen track back out.
+void TGame::SoundTakeBack() {
+  if (SelectWindow != "WSelectSound" || SoundChosen < 1) return;
+  SoundChosen = -1;
+  SoundLandsAt = 0;
+  if (IGameInterface* ui = Services ? Services->Ui : nullptr) {
+    SetFace(*ui, "WSelectSound_LCenter", "");
+    ui->SetProperty("WSelectSound_BOK", "Visible", "False");
+  }
 }
 
 void TGame::SoundOk() {

@@ -418,6 +418,8 @@ void TGame::ResetSelection() {
   TrayTicks[1].clear();
   CarriedTray.clear();
   SoundLandsAt = 0;
+  SecondFilmWarned = false;
+  MissingBurgerItems.clear();
   for (TSelectPhoto& p : Photos) p = {};
 }
 
@@ -448,7 +450,7 @@ void RegisterSelect(TGameServices& services, TGame& game) {
   services.Widget("WSelectKamera_BOK_MouseUp", [&game] { game.KameraOk(); });
   for (int g = 1; g <= 4; ++g)
     services.Widget("WSelectSound_L" + kav::IntToStr(g) + "_MouseUp", [&game, g] { game.SoundCandidate(g); });
-  services.Widget("WSelectSound_LCenter_MouseUp", [] {});
+  services.Widget("WSelectSound_LCenter_MouseUp", [&game] { game.SoundTakeBack(); });
   services.Widget("WSelectSound_BOK_MouseUp", [&game] { game.SoundOk(); });
   services.Widget("WSelectPhoto_BOK_MouseUp", [&game] { game.PhotoOk(); });
   for (int n = 1; n <= 11; ++n)

@@ -616,6 +616,7 @@ class TGame {
   void ShowKameraVariant();
   void SoundCandidate(std::int32_t g);
   void SoundOk();
+  void SoundTakeBack();
   void PhotoOk();
   void BurgerIngredient(std::int32_t n);
   void BurgerTrayClear(std::int32_t tray);
@@ -642,6 +643,9 @@ class TGame {
   // A level starts or ends: no choice window, no tray, no surfaces of the games.
   void ResetSelection();
   std::int64_t FlightSerial = 0;  // names the flights apart
+  // Said once a level: the episode has no second film; order items Burgers.xml lacks.
+  mutable bool SecondFilmWarned = false;
+  std::vector<std::int32_t> MissingBurgerItems;
   Tick SoundLandsAt = 0;       // the chosen track reaches the middle
   std::string SoundLanding;    // and shows this picture there
   bool PhotosAllRight() const;

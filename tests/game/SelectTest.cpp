@@ -381,12 +381,12 @@ TEST_F(SelectDay, TheCurrentFilmByLevelAndOneWarningWithoutASecondFilm) {
     EXPECT_EQ(game_.CurrentFilm(), level < 2 ? 0 : 1) << "level " << level;
   }
   EXPECT_TRUE(Logged('W', "TGame.ShowSelect").empty());
-  // Slot 1 empty, then missing: slot 0 plays all day, said once for the episode.
+  // Slot 1 empty, then missing: slot 0 plays all day, said once a level.
   for (const bool missing : {false, true}) {
     SCOPED_TRACE(missing ? "slot 1 missing" : "slot 1 without a film");
     ForgetLog();
     AddChoiceCatalogue();
-    game_.Episod.FileName = missing ? "SceneWithoutSlot1.xml" : "SceneWithAnEmptySlot1.xml";
+    game_.ResetSelection();  // a new level
     if (missing)
       game_.Episod.Films.resize(1);
     else
