@@ -185,6 +185,13 @@ void TGame::ComposeFrameSlot(std::int32_t slot) {
     std::string inside = BlackName(owner);
     for (std::size_t n = 0; n < Photos.size(); ++n)
       if (Photos[n].InSlot == slot) inside = PhotoName(static_cast<std::int32_t>(n));
+    // Blits blend the colour plane only: the surface's alpha (the frame laid over what
+    // lies in its opening) is drawn as white on black and swapped into the alpha plane,
+    // then the colours are laid on the frame's own, so its soft edges keep their colour.
+    s->Draw(inside, frame, f.Rect.Left, f.Rect.Top, 255, 0xFFFFFF, 255);
+    s->Draw(f.Picture, frame, 0, 0, 255, 0xFFFFFF, 255);
+    s->SwapAlphaChannel(frame);
+    s->DrawFlat(f.Picture, frame, 0, 0);
     s->Draw(inside, frame, f.Rect.Left, f.Rect.Top);
     s->Draw(f.Picture, frame, 0, 0);
   }
