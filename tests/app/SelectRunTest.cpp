@@ -74,6 +74,19 @@ struct TImage {
         if (std::abs(Sum(x, y) - other.Sum(x, y)) > 60) ++n;
     return n;
   }
+  // How many pixels of the rectangle differ from `other`'s in any one colour by more
+  // than 40 (a change of hue that keeps the brightness).
+  int Recoloured(const TImage& other, const std::vector<int>& r) const {
+    int n = 0;
+    for (int y = std::max(0, r[1]); y < std::min(H, r[3]); ++y)
+      for (int x = std::max(0, r[0]); x < std::min(W, r[2]); ++x)
+        for (std::size_t c = 0, at = static_cast<std::size_t>((y * W + x) * 3); c < 3; ++c)
+          if (std::abs(static_cast<unsigned char>(Rgb[at + c]) - static_cast<unsigned char>(other.Rgb[at + c])) > 40) {
+            ++n;
+            break;
+          }
+    return n;
+  }
 };
 
 // The snapshot was written after the line at index `after` of the log and can be read.
@@ -110,6 +123,14 @@ class TSceneEdit {
     kav::TKavXMLTag* zone = ZoneTag(id);
     ASSERT_NE(zone, nullptr) << "zone " << id;
     Set(*zone, "Type", type);
+  }
+  // Appends a zone built from the inside of its start tag.
+  void AddZone(const std::string& inside) {
+    kav::TKavXMLTag* zones = doc_.FindTag("Zones");
+    ASSERT_NE(zones, nullptr);
+    std::string error;
+    zones->AddTagByString(inside, &error);
+    EXPECT_TRUE(error.empty()) << error;
   }
   std::string StartZones() const {
     const kav::TKavXMLTag* levels = doc_.FindTag("Levels");
@@ -242,12 +263,12 @@ class SelectRun : public ProgramRunTest {
     exitCode_ = Run(*copy_, std::string(kEnvironment) + "TAVORIN_INPUT='" + Path("input.txt") + "'");
     return Log();
   }
-  // The start of every casting run: the seated customer into the booth, the heroine
-  // sent after it.
-  TScript ToTheBooth() const {
+  // The start of every run: the seated customer carried to `station` (the role booth by
+  // default), the heroine sent after it.
+  TScript ToTheBooth(int station = 20) const {
     TScript script(kContinue);
-    script.Click(kCarry, scene_->CustomerAt(101)).Click(kCarry + 400, scene_->DropAt(20));
-    script.Click(kCarry + 1000, scene_->Centre(20));
+    script.Click(kCarry, scene_->CustomerAt(101)).Click(kCarry + 400, scene_->DropAt(station));
+    script.Click(kCarry + 1000, scene_->Centre(station));
     return script;
   }
   // The copy's customer type: the hearts it arrives with and its most.
@@ -260,6 +281,24 @@ class SelectRun : public ProgramRunTest {
     return {std::stoi(kav::test::AttributeOf(tag, "IconCount")), std::stoi(kav::test::AttributeOf(tag, "MaxIconCount"))};
   }
   int MostHearts(const std::string& type) const { return HeartsOf(type).second; }
+  // Station `station` retyped to `sceneType` (the scene file's name of the type) and the
+  // first episode's second service made `service` (the service table's name), wished
+  // first by every customer; no litter.
+  void WishedFirst(int station, const std::string& sceneType, const std::string& service) {
+    scene_->SetZoneType(station, sceneType);
+    scene_->SetParam(kLevel, "Prop", "0 100 0 0 100 20 50 50");
+    scene_->SetParam(kLevel, "PGarbage", "0");
+    scene_->Save();
+    kav::TKavParser zones;
+    ASSERT_TRUE(zones.LoadFromString(copy_->ReadGameFile("Zones.xml")));
+    kav::TKavXMLTag* first = zones.FindTag("Episode");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetTag(1), nullptr);
+    first->GetTag(1)->GetAttributeByName("ZType")->SetValue(service);
+    std::ostringstream out;
+    zones.SaveToStream(out);
+    copy_->PutGameFile("Zones.xml", out.str());
+  }
 
   std::unique_ptr<kav::test::CopiedInstall> copy_;
   std::unique_ptr<TSceneEdit> scene_;
@@ -514,25 +553,9 @@ TEST_F(SelectRun, NoRoleForTheDaysFilmSettlesWrongWithoutAWindow) {
 class CameraRun : public SelectRun {
  protected:
   static constexpr int kStation = 40;
-  void MakeCameraDay() {
-    scene_->SetZoneType(kStation, "Kamera");
-    scene_->SetParam(kLevel, "Prop", "0 100 0 0 100 20 50 50");
-    scene_->SetParam(kLevel, "PGarbage", "0");
-    scene_->Save();
-    kav::TKavParser zones;
-    ASSERT_TRUE(zones.LoadFromString(copy_->ReadGameFile("Zones.xml")));
-    kav::TKavXMLTag* first = zones.FindTag("Episode");
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(first->GetTag(1), nullptr);
-    first->GetTag(1)->GetAttributeByName("ZType")->SetValue("ztKamera");
-    std::ostringstream out;
-    zones.SaveToStream(out);
-    copy_->PutGameFile("Zones.xml", out.str());
-  }
+  void MakeCameraDay() { WishedFirst(kStation, "Kamera", "ztKamera"); }
   std::string PlayCamera(int rightPresses, const std::string& tag) {
-    TScript script(kContinue);
-    script.Click(kCarry, scene_->CustomerAt(101)).Click(kCarry + 400, scene_->DropAt(kStation));
-    script.Click(kCarry + 1000, scene_->Centre(kStation));
+    TScript script = ToTheBooth(kStation);
     // The window opens at about 14.5 s.
     script.At(17000, "expect WSelectKamera").Snapshot(17100, "camera-" + tag + ".png");
     // Presses far enough apart not to make a double click.
@@ -589,6 +612,372 @@ TEST_F(CameraRun, TheSharpColourTakeIsRight) {
   if (before.W > 0 && chosen.W > 0) {
     std::vector<int> okRect = WidgetRect("WSelectKamera", "WSelectKamera_BOK", false);
     EXPECT_GT(chosen.Differing(before, okRect), 500) << "OK shows after an arrow";
+  }
+}
+
+// ---- The sound track -----------------------------------------------------------------------
+
+// The right middle track for the left track L and the right track R: each track is smooth
+// or spiky on either side (1 smooth|smooth, 2 smooth|spiky, 3 spiky|smooth, 4 spiky|spiky),
+// and the middle one goes on from L's right side and into R's left side.
+int RightTrack(int l, int r) {
+  const bool leftEndsSmooth = l == 1 || l == 3, rightStartsSmooth = r == 1 || r == 2;
+  return leftEndsSmooth ? (rightStartsSmooth ? 1 : 2) : (rightStartsSmooth ? 3 : 4);
+}
+
+TEST(SoundTable, EveryPairHasTheTrackThatJoinsBothSides) {
+  const int want[4][4] = {{1, 1, 2, 2}, {3, 3, 4, 4}, {1, 1, 2, 2}, {3, 3, 4, 4}};
+  for (int l = 1; l <= 4; ++l)
+    for (int r = 1; r <= 4; ++r) EXPECT_EQ(RightTrack(l, r), want[l - 1][r - 1]) << l << " " << r;
+}
+
+// The first fitting retyped to a preview station and wished first: the customer plays
+// its scene there and the heroine, waiting beside it, opens the sound window when the
+// scene ends. A first run clicks the first track and OK; a second run replays the same
+// input, clicks the track the logged left and right tracks call for, is snapshotted
+// while that track flies to the middle and once it has landed, and presses OK.
+class SoundRun : public SelectRun {
+ protected:
+  static constexpr int kStation = 40;
+  // The window opens at about 17.6 s.
+  static constexpr long kOpen = 18500;
+  std::string PlaySound(int track, const std::string& tag) {
+    TScript script = ToTheBooth(kStation);
+    script.At(kOpen, "expect WSelectSound").Snapshot(kOpen, "sound-" + tag + ".png");
+    script.Click(kOpen + 500, ButtonCentre("WSelectSound", "WSelectSound_L" + std::to_string(track)));
+    // The track needs 300 ms to fly to the middle.
+    script.Snapshot(kOpen + 600, "sound-" + tag + "-flying.png").Snapshot(kOpen + 1000, "sound-" + tag + "-landed.png");
+    script.Click(kOpen + 1300, ButtonCentre("WSelectSound", "WSelectSound_BOK")).At(kOpen + 1320, "expect WGame");
+    return Play(script.At(kOpen + 2000, "quit").Text());
+  }
+  // The outcome of a run that clicked `track`: right iff it is the table's.
+  void CheckSound(const std::vector<TLogLine>& lines, int track, int right) {
+    const long shown = IndexOf(lines, "TGame.ShowSelect (18, ");
+    ASSERT_GE(shown, 0);
+    const long chosen = IndexOf(lines, "WSelectSound_L" + std::to_string(track) + "_MouseUp", shown);
+    const long ok = IndexOf(lines, "WSelectSound_BOK_MouseUp", shown);
+    ASSERT_GT(chosen, shown);
+    ASSERT_GT(ok, chosen);
+    EXPECT_EQ(CountOf(lines, "TGame.SelectResult (", shown, ok), 0) << "the track alone settles nothing";
+    const TResult r = ResultAt(lines, IndexOf(lines, "TGame.SelectResult (", ok));
+    const std::pair<int, int> hearts = HeartsOf(TypeShown(lines[static_cast<std::size_t>(shown)].Text));
+    EXPECT_EQ(r.Type, 18);
+    EXPECT_EQ(r.Kind, track == right ? "right" : "wrong");
+    EXPECT_EQ(r.After, track == right ? std::min(hearts.first + 1, hearts.second) : r.Before - 1);
+    EXPECT_GT(IndexOf(lines, ": the top window is WGame", ok), ok);
+  }
+};
+
+TEST_F(SoundRun, TheTrackThatJoinsBothNeighboursIsRight) {
+  WishedFirst(kStation, "Preview", "ztPreview");
+  MakePlayer();
+  const std::string first = PlaySound(1, "first");
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(first), 0) << first;
+  const std::vector<TLogLine> a = TimedLines(first);
+  const long drawn = IndexOf(a, "TGame.FillIconForSound L = ");
+  ASSERT_GE(drawn, 0) << first;
+  std::smatch m;
+  const std::string text = a[static_cast<std::size_t>(drawn)].Text;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(L = ([1-4]) R = ([1-4])$)"))) << text;
+  const int right = RightTrack(std::stoi(m[1]), std::stoi(m[2]));
+  {
+    SCOPED_TRACE("first run: track 1");
+    CheckSound(a, 1, right);
+  }
+  const std::string second = PlaySound(right, "second");
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(second), 0) << second;
+  const std::vector<TLogLine> b = TimedLines(second);
+  ASSERT_GT(b.size(), static_cast<std::size_t>(drawn));
+  EXPECT_EQ(b[static_cast<std::size_t>(drawn)].Text, text) << "laid out alike";
+  EXPECT_EQ(b[static_cast<std::size_t>(drawn)].Ms, a[static_cast<std::size_t>(drawn)].Ms);
+  SCOPED_TRACE("second run: track " + std::to_string(right));
+  CheckSound(b, right, right);
+  // The middle stays empty while the track flies and shows it once it has landed; OK
+  // shows with the first track clicked.
+  const long chosen = IndexOf(b, "WSelectSound_L" + std::to_string(right) + "_MouseUp");
+  TImage open, flying, landed;
+  ExpectSnapshot(b, "sound-second.png", IndexOf(b, "TGame.ShowSelect (18, "), &open);
+  ExpectSnapshot(b, "sound-second-flying.png", chosen, &flying);
+  ExpectSnapshot(b, "sound-second-landed.png", chosen, &landed);
+  EXPECT_EQ(MsAt(b, IndexOf(b, "snapshot " + SnapshotPath("sound-second-flying.png"))) - MsAt(b, chosen), 100);
+  if (open.W > 0 && flying.W > 0 && landed.W > 0) {
+    const std::vector<int> middle = WidgetRect("WSelectSound", "WSelectSound_LCenter", false);
+    const std::vector<int> ok = WidgetRect("WSelectSound", "WSelectSound_BOK", false);
+    EXPECT_GT(landed.Differing(open, middle), 1000) << "the track lies in the middle";
+    EXPECT_LT(flying.Differing(open, middle), landed.Differing(open, middle) / 2) << "not before it has landed";
+    EXPECT_GT(flying.Differing(open, ok), 500) << "OK shows";
+    // A third of the way from the track clicked to the middle, 100 ms into its 300.
+    const TPoint from = ButtonCentre("WSelectSound", "WSelectSound_L" + std::to_string(right));
+    const TPoint to = ButtonCentre("WSelectSound", "WSelectSound_LCenter");
+    const TPoint at{from.X + (to.X - from.X) / 3, from.Y + (to.Y - from.Y) / 3};
+    EXPECT_GT(flying.Differing(open, {at.X - 20, at.Y - 10, at.X + 20, at.Y + 4}), 150) << "the track on its way";
+  }
+}
+
+// ---- The photos ----------------------------------------------------------------------------
+
+// One loose photo of the log: where it lies and the frame it belongs in.
+struct TLoosePhoto {
+  int Frame = -1;
+  TPoint Spot;
+};
+
+// The three loose photos and the centres of the three frames' openings, from the log.
+bool ReadPhotos(const std::vector<TLogLine>& lines, std::vector<TLoosePhoto>& photos, std::vector<TPoint>& frames) {
+  static const std::regex kPhoto(R"(^TGame\.FillIconForPhoto photo ([1-3]) frame ([1-3]) at \((\d+),(\d+)\) turn -?\d+$)");
+  static const std::regex kFrame(R"(^TGame\.FillIconForPhoto frame ([1-3]) at \((\d+),(\d+)\)$)");
+  photos.assign(3, {});
+  frames.assign(3, {});
+  std::smatch m;
+  for (const TLogLine& line : lines) {
+    if (std::regex_match(line.Text, m, kPhoto))
+      photos[static_cast<std::size_t>(std::stoi(m[1]) - 1)] = {std::stoi(m[2]), {std::stoi(m[3]), std::stoi(m[4])}};
+    else if (std::regex_match(line.Text, m, kFrame))
+      frames[static_cast<std::size_t>(std::stoi(m[1]) - 1)] = {std::stoi(m[2]), std::stoi(m[3])};
+  }
+  for (std::size_t n = 0; n < 3; ++n)
+    if (photos[n].Frame < 0 || frames[n].X < 0) return false;
+  return true;
+}
+
+// The first fitting retyped to a photo studio and wished first: the heroine sends the
+// customer in, and when the shoot ends the photo window opens with three turned photos
+// lying on the agency beside it. A first run presses the disabled OK; a second run
+// replays the same input, drags each photo from its logged place onto the centre of
+// its logged frame and presses OK; the page flies into the studio.
+class PhotoRun : public SelectRun {
+ protected:
+  static constexpr int kStation = 40;
+  // The window opens at about 19.5 s.
+  static constexpr long kOpen = 20000;
+  std::string PlayPhotos(const std::vector<TLoosePhoto>& photos, const std::vector<TPoint>& frames,
+                         const std::string& tag) {
+    TScript script = ToTheBooth(kStation);
+    script.At(kOpen, "expect WSelectPhoto").Snapshot(kOpen, "photo-" + tag + ".png");
+    const TPoint ok = ButtonCentre("WSelectPhoto", "WSelectPhoto_BOK");
+    script.Click(kOpen + 300, ok).At(kOpen + 500, "expect WSelectPhoto");
+    long at = kOpen + 700;
+    for (const TLoosePhoto& photo : photos) {
+      const TPoint to = frames[static_cast<std::size_t>(photo.Frame - 1)];
+      script.At(at, "move " + std::to_string(photo.Spot.X) + " " + std::to_string(photo.Spot.Y)).At(at + 100, "down left");
+      script.At(at + 200, "move " + std::to_string((photo.Spot.X + to.X) / 2) + " " + std::to_string((photo.Spot.Y + to.Y) / 2));
+      script.At(at + 300, "move " + std::to_string(to.X) + " " + std::to_string(to.Y)).At(at + 400, "up left");
+      at += 600;
+    }
+    if (!photos.empty()) {
+      script.Snapshot(at, "photo-" + tag + "-filled.png");
+      script.Click(at + 300, ok).Snapshot(at + 450, "photo-" + tag + "-closing.png").At(at + 500, "expect WGame");
+    }
+    return Play(script.At(at + 1000, "quit").Text());
+  }
+};
+
+TEST_F(PhotoRun, EachPhotoDraggedIntoItsFrameIsRight) {
+  WishedFirst(kStation, "Foto", "ztFoto");
+  MakePlayer();
+  const std::string first = PlayPhotos({}, {}, "first");
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(first), 0) << first;
+  const std::vector<TLogLine> a = TimedLines(first);
+  const long shown = IndexOf(a, "TGame.ShowSelect (5, ");
+  ASSERT_GE(shown, 0) << first;
+  {
+    SCOPED_TRACE("first run: OK before any photo lies in a frame");
+    EXPECT_EQ(CountOf(a, "WSelectPhoto_BOK_MouseUp", shown), 0);
+    EXPECT_EQ(CountOf(a, "TGame.SelectResult (", shown), 0);
+  }
+  std::vector<TLoosePhoto> photos;
+  std::vector<TPoint> frames;
+  ASSERT_TRUE(ReadPhotos(a, photos, frames)) << first;
+  const std::string second = PlayPhotos(photos, frames, "second");
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(second), 0) << second;
+  const std::vector<TLogLine> b = TimedLines(second);
+  std::vector<TLoosePhoto> again;
+  std::vector<TPoint> framesAgain;
+  ASSERT_TRUE(ReadPhotos(b, again, framesAgain)) << second;
+  for (std::size_t n = 0; n < 3; ++n) {
+    EXPECT_EQ(again[n].Frame, photos[n].Frame) << "laid out alike";
+    EXPECT_EQ(again[n].Spot.X, photos[n].Spot.X);
+    EXPECT_EQ(framesAgain[n].X, frames[n].X);
+    EXPECT_EQ(framesAgain[n].Y, frames[n].Y);
+  }
+  // Each photo lands in its frame, in the order dragged.
+  long at = IndexOf(b, "TGame.ShowSelect (5, ");
+  ASSERT_GE(at, 0);
+  const long opened = at;
+  for (std::size_t n = 0; n < 3; ++n) {
+    const long in = IndexOf(b, "TGame.WSelectPhoto photo " + std::to_string(n + 1) + " in frame " +
+                                   std::to_string(photos[n].Frame), at);
+    EXPECT_GT(in, at) << "photo " << n + 1;
+    at = std::max(at, in);
+  }
+  const long ok = IndexOf(b, "WSelectPhoto_BOK_MouseUp", opened);
+  ASSERT_GT(ok, at);
+  const TResult r = ResultAt(b, IndexOf(b, "TGame.SelectResult (", ok));
+  const std::pair<int, int> hearts = HeartsOf(TypeShown(b[static_cast<std::size_t>(opened)].Text));
+  EXPECT_EQ(r.Type, 5);
+  EXPECT_EQ(r.Kind, "right");
+  EXPECT_EQ(r.After, std::min(hearts.first + 1, hearts.second));
+  EXPECT_GT(IndexOf(b, ": the top window is WGame", ok), ok);
+  // OK is disabled while the frames are empty and enabled once they are filled; 150 ms
+  // after it the page flies into the studio, the agency on top again.
+  TImage open, filled, closing;
+  ExpectSnapshot(b, "photo-second.png", opened, &open);
+  ExpectSnapshot(b, "photo-second-filled.png", at, &filled);
+  ExpectSnapshot(b, "photo-second-closing.png", ok, &closing);
+  if (open.W > 0 && filled.W > 0 && closing.W > 0) {
+    const std::vector<int> okRect = WidgetRect("WSelectPhoto", "WSelectPhoto_BOK", false);
+    EXPECT_GT(filled.Recoloured(open, okRect), 1500) << "OK enabled";
+    for (std::size_t n = 0; n < 3; ++n) {
+      const TPoint c = photos[n].Spot;
+      EXPECT_GT(filled.Differing(open, {c.X - 20, c.Y - 20, c.X + 20, c.Y + 20}), 200) << "photo " << n + 1 << " taken away";
+    }
+    for (std::size_t n = 0; n < 3; ++n) {
+      const TPoint c = frames[n];
+      EXPECT_GT(filled.Differing(open, {c.X - 30, c.Y - 30, c.X + 30, c.Y + 30}), 600)
+          << "frame " << n + 1 << " shows the photo in place of its silhouette";
+    }
+    int moved = 0;
+    for (const TPoint& c : frames) moved += closing.Differing(filled, {c.X - 40, c.Y - 40, c.X + 40, c.Y + 40});
+    EXPECT_GT(moved, 3000) << "the page is on its way";
+  }
+}
+
+// ---- The snack bar -------------------------------------------------------------------------
+
+// A burger bar added to the scene in place of the second fitting and owned, every
+// customer wishing the fitting first and ordering a burger after it; every customer
+// type arrives with two hearts fewer than its most, so that a right burger shows.
+// The customer out of the fitting logs its order and waits there; the heroine sent to it
+// opens the snack-bar window. A first run presses Escape: the window closes without a
+// choice and the customer waits again. A second run replays the same input, lays the
+// logged order on the tray ingredient by ingredient and presses OK: the heroine fetches
+// the tray from the bar and hands it over, right, one heart more.
+class BurgerRun : public SelectRun {
+ protected:
+  static constexpr int kFitting = 40;
+  // The order is logged at about 19.7 s; the heroine, still beside the fitting, opens
+  // the window at once.
+  static constexpr long kSend = 20000, kOpen = 21000;
+  void MakeBurgerDay() {
+    scene_->SetParam(kLevel, "Prop", "0 0 100 0 100 20 50 50");
+    scene_->SetParam(kLevel, "PGarbage", "0");
+    scene_->SetParam(kLevel, "PBurger", "100");
+    scene_->AddZone(
+        R"(Zone ID="152" Type="Burger" PosPicture="660,146" Picture="Snack_Bar.png" PictureZonaFill="Snack_BarFill.png" )"
+        R"(PictureFrame="Snack_BarFrame.png" CheckPos="6,20" PosJen="15" UnVisibleIfZone="41")");
+    scene_->Save();
+    kav::TKavParser pers;
+    ASSERT_TRUE(pers.LoadFromString(copy_->ReadGameFile("Pers.xml")));
+    int lowered = 0;
+    LowerHearts(pers, lowered);
+    ASSERT_GT(lowered, 0);
+    std::ostringstream out;
+    pers.SaveToStream(out);
+    copy_->PutGameFile("Pers.xml", out.str());
+    MakePlayer(" 152");
+  }
+  static void LowerHearts(kav::TKavXMLTag& tag, int& lowered) {
+    if (tag.Name == "Patient") {
+      kav::TKavParserAttribute* start = tag.GetAttributeByName("IconCount");
+      const kav::TKavParserAttribute* most = tag.GetAttributeByName("MaxIconCount");
+      if (start && most) {
+        start->SetValue(std::to_string(std::max(1, std::stoi(most->Value) - 2)));
+        ++lowered;
+      }
+    }
+    for (const auto& child : tag.Tags) LowerHearts(*child, lowered);
+  }
+  // Escape when `order` is empty, else the order laid on the tray and OK.
+  std::string PlayBurger(const std::vector<int>& order, const std::string& tag) {
+    TScript script(kContinue);
+    script.Click(kCarry, scene_->CustomerAt(101)).Click(kCarry + 400, scene_->DropAt(kFitting));
+    script.Click(kCarry + 1000, scene_->Centre(kFitting)).Click(kSend, scene_->Centre(kFitting));
+    script.At(kOpen, "expect WSelectBurger").Snapshot(kOpen, "burger-" + tag + ".png");
+    if (order.empty()) {
+      script.At(kOpen + 500, "key 27").At(kOpen + 600, "expect WGame");
+      return Play(script.At(kOpen + 1500, "quit").Text());
+    }
+    long at = kOpen + 300;
+    for (int id : order) {
+      script.Click(at, ButtonCentre("WSelectBurger", "WSelectBurger_LBurger" + std::to_string(id + 1)));
+      at += 500;
+    }
+    // Each ingredient needs 350 ms to fly onto the tray.
+    script.Snapshot(at, "burger-" + tag + "-laid.png");
+    script.Click(at + 300, ButtonCentre("WSelectBurger", "WSelectBurger_BOK")).At(at + 320, "expect WGame");
+    return Play(script.At(at + 10000, "quit").Text());
+  }
+};
+
+TEST_F(BurgerRun, TheOrderLaidOnTheTrayIsDeliveredAndEscapeClosesWithoutAChoice) {
+  MakeBurgerDay();
+  const std::string first = PlayBurger({}, "first");
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(first), 0) << first;
+  const std::vector<TLogLine> a = TimedLines(first);
+  const long ordered = IndexOf(a, "TGame.GeneratePersBurger (");
+  ASSERT_GE(ordered, 0) << first;
+  const std::string orderLine = a[static_cast<std::size_t>(ordered)].Text;
+  std::vector<int> order;
+  {
+    std::istringstream in(orderLine.substr(orderLine.find("order = ") + 8));
+    for (int id; in >> id;) order.push_back(id);
+  }
+  ASSERT_GE(order.size(), 3u) << orderLine;
+  const long shown = IndexOf(a, "TGame.ShowSelect (21, ", ordered);
+  ASSERT_GT(shown, ordered) << first;
+  {
+    SCOPED_TRACE("first run: Escape");
+    const long closed = IndexOf(a, "TGame.WSelectBurger closed without a choice", shown);
+    ASSERT_GT(closed, shown);
+    EXPECT_GE(MsAt(a, closed), kOpen + 500);
+    EXPECT_GT(IndexOf(a, ": the top window is WGame", closed), closed);
+    EXPECT_EQ(CountOf(a, "TGame.DeliverBurger ", shown), 0);
+    EXPECT_EQ(CountOf(a, "WSelectBurger_BOK_MouseUp", shown), 0);
+    ExpectSnapshot(a, "burger-first.png", shown);
+  }
+  const std::string second = PlayBurger(order, "second");
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(second), 0) << second;
+  const std::vector<TLogLine> b = TimedLines(second);
+  ASSERT_GT(b.size(), static_cast<std::size_t>(ordered));
+  EXPECT_EQ(b[static_cast<std::size_t>(ordered)].Text, orderLine) << "the same order";
+  const long opened = IndexOf(b, "TGame.ShowSelect (21, ", ordered);
+  ASSERT_GT(opened, ordered) << second;
+  const long ok = IndexOf(b, "TGame.WSelectBurger_BOK_MouseUp tray = ", opened);
+  ASSERT_GT(ok, opened) << second;
+  std::string list;
+  for (int id : order) list += (list.empty() ? "" : " ") + std::to_string(id);
+  EXPECT_EQ(b[static_cast<std::size_t>(ok)].Text, "TGame.WSelectBurger_BOK_MouseUp tray = " + list);
+  EXPECT_GT(IndexOf(b, ": the top window is WGame", ok), ok);
+  // The heroine takes the tray at the bar and hands it over.
+  const long taken = IndexOf(b, "TGame.SetPersPos heroine takes the tray", ok);
+  EXPECT_GT(taken, ok);
+  const long delivered = IndexOf(b, "TGame.DeliverBurger (", ok);
+  ASSERT_GT(delivered, taken) << second;
+  std::smatch m;
+  const std::string text = b[static_cast<std::size_t>(delivered)].Text;
+  ASSERT_TRUE(std::regex_match(text, m, std::regex(R"(^TGame\.DeliverBurger \((\w+)\) tray = ([\d ]+) order = ([\d ]+) (right|wrong) hearts (-?\d+) -> (-?\d+)$)")))
+      << text;
+  EXPECT_EQ(m[2], list);
+  EXPECT_EQ(m[3], list);
+  EXPECT_EQ(m[4], "right");
+  EXPECT_EQ(std::stoi(m[6]), std::stoi(m[5]) + 1) << "one heart more";
+  EXPECT_LE(std::stoi(m[6]), MostHearts(m[1]));
+  TImage open, laid;
+  ExpectSnapshot(b, "burger-second.png", opened, &open);
+  ExpectSnapshot(b, "burger-second-laid.png", IndexOf(b, "WSelectBurger_LBurger" + std::to_string(order.back() + 1) + "_MouseUp"), &laid);
+  if (open.W > 0 && laid.W > 0) {
+    // The order panel's cream paper, where no ingredient of the order is drawn, in
+    // place of the window's red.
+    const std::vector<int> panel = WidgetRect("WSelectBurger", "WSelectBurger_LOrder", false);
+    EXPECT_GT(open.Sum(panel[0] + 10, panel[1] + 55), 600) << "the order panel shows";
+    const std::vector<int> tray = WidgetRect("WSelectBurger", "WSelectBurger_LTray1", false);
+    EXPECT_GT(laid.Differing(open, {tray[0], tray[1] - 100, tray[2], tray[3]}), 1500) << "the burger stands on the tray";
   }
 }
 
