@@ -638,6 +638,12 @@ TEST_F(SelectDay, TheSoundWindowWaitsForACandidateAndLandsItInTheMiddle) {
   EXPECT_EQ(Prop("WSelectSound_LIndicator", "Visible"), wrong == 4 ? "False" : "True");
   Run(400);
   EXPECT_EQ(Prop("WSelectSound_LCenter", "Picture"), "oscillogramma" + N(wrong) + ".png");
+  // A click on the middle takes the track back out: nothing to confirm until the next.
+  game_.SoundTakeBack();
+  EXPECT_EQ(Prop("WSelectSound_LCenter", "Picture"), "");
+  EXPECT_EQ(Prop("WSelectSound_BOK", "Visible"), "False");
+  game_.SoundOk();
+  EXPECT_EQ(windows_.TopWindow(), "WSelectSound");
   game_.SoundCandidate(g);  // changed its mind
   Run(400);
   EXPECT_EQ(Prop("WSelectSound_LCenter", "Picture"), "oscillogramma" + N(g) + ".png");
