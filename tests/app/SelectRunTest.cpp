@@ -10,7 +10,11 @@
 //   - the day runs on under the open casting window: the clock and the next customer,
 //     served at the second booth after the answer;
 //   - no role for the day's film: the booth settles wrong at once, without a window;
-//   - the camera: a fitting retyped to a camera station, the sharp colour take chosen.
+//   - the camera: a fitting retyped to a camera station, the sharp colour take chosen;
+//   - the sound and the photos: a fitting retyped to a preview station or a photo studio,
+//     the track or the frames the logged draw calls for;
+//   - the snack bar: a burger bar added and owned, the order logged after the fitting
+//     laid on the tray and delivered; Escape closes the window without a choice.
 // Screen positions come from the edited scene file (a zone's picture rectangle and the
 // inside-graph point its customer stands on) and from the windows' interface files.
 #include <gtest/gtest.h>
