@@ -226,16 +226,9 @@ void CompleteFramePlay(benchmark::State& state) {
   state.counters["sent"] = static_cast<double>(sent);
 }
 
+using bench_support::PrintRatio;
 using bench_support::RatioReporter;
 
-void PrintRatio(const RatioReporter& r, const char* of, const char* to, double goal) {
-  const std::optional<double> ratio = r.Ratio(of, to);
-  if (!ratio) {
-    std::printf("%s / %s: not measured\n", of, to);
-    return;
-  }
-  std::printf("%s / %s = %.2fx (goal: at most %.1fx)%s\n", of, to, *ratio, goal, *ratio > goal ? " MISSED" : "");
-}
 
 }  // namespace
 

@@ -32,6 +32,7 @@
 
 namespace {
 
+using bench_support::PrintRatio;
 using bench_support::RatioReporter;
 
 // ---- The colour blur
@@ -162,14 +163,6 @@ void PhotoFrameBlits(benchmark::State& state) {
 
 // ---- The run
 
-void PrintRatio(const RatioReporter& r, const char* of, const char* to, double goal) {
-  const std::optional<double> ratio = r.Ratio(of, to);
-  if (!ratio) {
-    std::printf("%s / %s: not measured\n", of, to);
-    return;
-  }
-  std::printf("%s / %s = %.2fx (goal: at most %.1fx)%s\n", of, to, *ratio, goal, *ratio > goal ? " MISSED" : "");
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // own), so that the pairs' ratios can be printed after the run.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -38,5 +39,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::set<std::string> medians_;
 };
+
+// One line after the run: the pair's ratio against its goal, "MISSED" when above it.
+inline void PrintRatio(const RatioReporter& r, const char* of, const char* to, double goal) {
+  const std::optional<double> ratio = r.Ratio(of, to);
+  if (!ratio) {
+    std::printf("%s / %s: not measured\n", of, to);
+    return;
+  }
+  std::printf("%s / %s = %.2fx (goal: at most %.1fx)%s\n", of, to, *ratio, goal, *ratio > goal ? " MISSED" : "");
+}
 
 }  // namespace bench_support
