@@ -8,6 +8,9 @@
 //   - the cleaner sweeping the booth, the film set and the debug key that counts a
 //     served customer;
 //   - a combo of three film customers in a fixture second episode.
+// The choice windows of the role booth and the film set are answered as a player does,
+// by a click on their first face once they are open; right or wrong, the hearts that
+// follow are read from the logged outcome.
 // Screen positions come from the scene file: a zone's picture rectangle (PosPicture and
 // the picture's size) and the inside-graph point its customer stands on.
 #include <gtest/gtest.h>
@@ -57,6 +60,31 @@ std::vector<long> InOrder(const std::vector<TLogLine>& lines, const std::vector<
     found.push_back(i);
   }
   return found;
+}
+
+// "TGame.SelectResult (type, right|wrong|neutral, h -> h')" at `index`: its parts.
+struct TResult {
+  int Type = -1;
+  std::string Kind;
+  int Before = -1, After = -1;
+};
+
+TResult ResultAt(const std::vector<TLogLine>& lines, long index) {
+  TResult r;
+  if (index < 0) return r;
+  std::smatch m;
+  static const std::regex kResult(R"(^TGame\.SelectResult \((\d+), (\w+), (-?\d+) -> (-?\d+)\)$)");
+  if (std::regex_match(lines[static_cast<std::size_t>(index)].Text, m, kResult))
+    r = {std::stoi(m[1]), m[2], std::stoi(m[3]), std::stoi(m[4])};
+  return r;
+}
+
+// A choice of station type `type` answered in its window: right or wrong, a right one
+// gains `gain` hearts up to `most`, a wrong one costs one.
+void ExpectAnswered(const TResult& r, int type, int gain, int most) {
+  EXPECT_EQ(r.Type, type);
+  EXPECT_TRUE(r.Kind == "right" || r.Kind == "wrong") << r.Kind;
+  EXPECT_EQ(r.After, r.Kind == "right" ? std::min(r.Before + gain, most) : r.Before - 1);
 }
 
 // ---- Snapshots -------------------------------------------------------------------------
@@ -177,6 +205,11 @@ class TScript {
   TScript& Move(long ms, TPoint p) { return At(ms, "move " + Where(p)); }
   TScript& RightPress(long ms) { return At(ms, "down right").At(ms, "up right"); }
   TScript& Snapshot(long ms, const std::string& name) { return At(ms, "snapshot " + SnapshotPath(name)); }
+  // The choice window `window` is open at `ms`, grown out of its station; its first face
+  // is clicked 100 ms later.
+  TScript& Answer(long ms, const std::string& window) {
+    return At(ms, "expect " + window).Click(ms + 100, ButtonCentre(window, window + "_BSelect1"));
+  }
   const std::string& Text() const { return text_; }
 
  private:
@@ -256,7 +289,8 @@ class CustomersWay : public ServingRun {
   }
 
   // The script: the first customer (Men1#1) sits down on seat 101 at about 9.6 s, the
-  // second (Girl1#2) at about 24.9 s; the pause runs from 40 s to 100 s.
+  // second (Girl1#2) at about 25.6 s; the pause runs from 42 s to 102 s. Each casting
+  // window is answered by its first face once it has opened.
   std::string Script() const {
     const TSceneFixture& s = *scene_;
     const TPoint seat = s.CustomerAt(101), floor{400, 250};
@@ -264,30 +298,32 @@ class CustomersWay : public ServingRun {
     // Picked up, carried over the floor, put down where no station is.
     script.Click(10500, seat).Move(10800, floor).Snapshot(11000, "i1-carried.png");
     script.Click(11200, floor).Snapshot(11500, "i2-refused.png");
-    // To the role booth, and the heroine sent there.
-    script.Click(12000, seat).Click(12400, s.DropAt(20)).Click(13000, s.Centre(20));
-    script.Snapshot(18000, "h2-in-booth.png").Snapshot(22500, "h2-out-of-booth.png");
+    // To the role booth, and the heroine sent there: she serves it at about 16.5 s.
+    script.Click(12000, seat).Click(12400, s.DropAt(20)).Click(13000, s.Centre(20)).Answer(17000, "WSelectRole");
+    script.Snapshot(18000, "h2-in-booth.png").Snapshot(23500, "h2-out-of-booth.png");
     // To the first fitting; the second customer to the second booth.
-    script.Click(23000, s.CustomerAt(20)).Click(23400, s.DropAt(40)).Click(23800, s.Centre(40));
-    script.Click(25500, seat).Click(26000, s.DropAt(21));
+    script.Click(24000, s.CustomerAt(20)).Click(24400, s.DropAt(40)).Click(24800, s.Centre(40));
+    script.Click(26500, seat).Click(27000, s.DropAt(21));
     // While the heroine works at the fitting: the littered booth queued, then let go.
-    script.Click(29000, s.Centre(20)).Snapshot(29500, "q-one-marker.png");
-    script.RightPress(30000).Snapshot(30500, "q-cleared.png");
-    script.Click(31000, s.Centre(21));
-    // To the second fitting.
-    script.Click(34000, s.CustomerAt(40)).Click(34400, s.DropAt(41)).Click(34800, s.Centre(41));
+    script.Click(30000, s.Centre(20)).Snapshot(30500, "q-one-marker.png");
+    script.RightPress(31000).Snapshot(31500, "q-cleared.png");
+    script.Click(32000, s.Centre(21));
+    // To the second fitting; the heroine first serves the second customer at about
+    // 36.8 s.
+    script.Click(35000, s.CustomerAt(40)).Click(35400, s.DropAt(41)).Click(35800, s.Centre(41));
+    script.Answer(37000, "WSelectRole");
     // While she works there: the littered booth, the littered first fitting, the till.
-    script.Click(39500, s.Centre(20)).Click(39600, s.Centre(40)).Click(39700, s.Centre(15));
-    script.Snapshot(39900, "h3-three-markers.png");
+    script.Click(41500, s.Centre(20)).Click(41600, s.Centre(40)).Click(41700, s.Centre(15));
+    script.Snapshot(41900, "h3-three-markers.png");
     // A minute in the game menu while the second customer is inside the booth.
-    script.At(40000, "key 27").At(40500, "expect WGameMenu").Click(100000, ButtonCentre("WGameMenu", "WGameMenu_BResume"));
-    script.At(100500, "expect WGame");
+    script.At(42000, "key 27").At(42500, "expect WGameMenu").Click(102000, ButtonCentre("WGameMenu", "WGameMenu_BResume"));
+    script.At(102500, "expect WGame");
     // The second customer, out of its booth and wanting a fitting: refused by the VIP
     // fitting, then by the littered one.
-    script.Click(102000, s.CustomerAt(21)).Click(102400, s.DropAt(kVipFitting));
-    script.Click(102800, s.CustomerAt(21)).Click(103200, s.DropAt(40)).Snapshot(103500, "i4-refused.png");
+    script.Click(104000, s.CustomerAt(21)).Click(104400, s.DropAt(kVipFitting));
+    script.Click(104800, s.CustomerAt(21)).Click(105200, s.DropAt(40)).Snapshot(105500, "i4-refused.png");
     // The first customer has paid at the till by now.
-    script.Snapshot(117300, "m6-paid.png").At(118000, "quit");
+    script.Snapshot(119300, "m6-paid.png").At(120000, "quit");
     return script.Text();
   }
 
@@ -317,13 +353,17 @@ void CustomersWay::CarriedAndRefused(const std::vector<TLogLine>& lines) const {
 void CustomersWay::ServedInTheBooth(const std::vector<TLogLine>& lines) const {
   const std::vector<long> at =
       InOrder(lines, {"TGame.LeftUpInGame drop Men1#1 zone 20", "TGame.ActionJen zone 20 State 3",
-                      "TGame.ServeCustomer Men1#1 zone 20", "TGame.SelectResult (2, neutral, 6 -> 6)",
+                      "TGame.ServeCustomer Men1#1 zone 20", "TGame.SelectResult (2, ",
                       "TGame.SetPersPos inside Men1#1 zone 20", "TGame.TickPers service end Men1#1 zone 20 next Fitting",
                       "TGame.TickPers litter zone 20 (M)", "TGame.SetPersPos out Men1#1 zone 20 wish Fitting"},
               IndexOf(lines, "TGame.LeftUpInGame refused Men1#1"));
   ASSERT_EQ(at.size(), 8u);
-  EXPECT_EQ(CountOf(lines, "TGame.ShowSelect - the selection mini-games are not part of this version"), 1)
-      << "the hint once per level";
+  // The casting window opened for it and a face was clicked; the hearts follow.
+  const long shown = IndexOf(lines, "TGame.ShowSelect (2, 20, Men1) - Done", at[2]);
+  EXPECT_GT(shown, at[2]);
+  EXPECT_LT(shown, at[3]);
+  EXPECT_EQ(IndexOf(lines, "WSelectRole_BSelect1_MouseUp", shown), at[3] - 1) << "the click settles it";
+  ExpectAnswered(ResultAt(lines, at[3]), 2, 1, HeartsOf("Men1").second);
   const long stay = MsAt(lines, at[5]) - MsAt(lines, at[4]);
   const int time = scene_->ZoneInt(20, "PersInZoneTime");
   EXPECT_GE(stay, time);
@@ -415,12 +455,23 @@ void CustomersWay::RefusedByVipAndLitter(const std::vector<TLogLine>& lines) con
 }
 
 // M6: after the second fitting the customer walks to the head of the till queue; the
-// heroine queued there takes the bill of the three stations with six hearts kept.
+// heroine queued there takes the bill of the three stations with the hearts the casting
+// left it (the fittings neither add nor cost one): a tenth of the bill a heart as the
+// tip, happy with all it came with, else less so.
 void CustomersWay::PaysAtTheTill(const std::vector<TLogLine>& lines) const {
   const int bill = scene_->ZoneInt(20, "Money") + scene_->ZoneInt(40, "Money") + scene_->ZoneInt(41, "Money");
-  const int tip = static_cast<int>(std::lround(bill * 6 * 10 / 100.0));
-  const std::string payment = "TGame.Payment Men1#1 Bill=" + std::to_string(bill) + " Hearts=6 Tip=" +
-                              std::to_string(tip) + " happy";
+  const TResult casting = ResultAt(lines, IndexOf(lines, "TGame.SelectResult (2, "));
+  ASSERT_GT(casting.After, 0);
+  EXPECT_EQ(CountOf(lines, "TGame.TickPers heart Men1#1 "), 0) << "no heart lost waiting";
+  for (int fitting : {40, 41}) {
+    const long served = IndexOf(lines, "TGame.ServeCustomer Men1#1 zone " + std::to_string(fitting));
+    EXPECT_EQ(ResultAt(lines, IndexOf(lines, "TGame.SelectResult (", served)).Kind, "neutral") << fitting;
+  }
+  const int hearts = casting.After;
+  const int tip = static_cast<int>(std::lround(bill * hearts * 10 / 100.0));
+  const std::string mood = hearts >= HeartsOf("Men1").first ? "happy" : hearts < 3 ? "unhappy" : "medium";
+  const std::string payment = "TGame.Payment Men1#1 Bill=" + std::to_string(bill) + " Hearts=" +
+                              std::to_string(hearts) + " Tip=" + std::to_string(tip) + " " + mood;
   const std::vector<long> at = InOrder(lines, {"TGame.TickPers service end Men1#1 zone 41 next pay",
                                                "TGame.SetPersPos to pay Men1#1 place 15", "TGame.ActionJen zone 15 State 3"});
   ASSERT_EQ(at.size(), 3u);
@@ -477,15 +528,18 @@ TEST_F(ServingRun, TheCleanerSweepsTheBoothTheFilmSetTakesOneCustomerAndF5Counts
   SetValue("options.cfg", "DebugMode", "913");
   const TSceneFixture& s = *scene_;
   TScript script(kTitlePlay);
-  // Men1#1 sits on seat 101 at about 9.3 s.
+  // Men1#1 sits on seat 101 at about 9.3 s; the heroine serves it at about 15.0 s and
+  // the casting window opens.
   script.Click(10500, s.CustomerAt(101)).Click(11000, s.DropAt(20)).Click(11500, s.Centre(20));
-  // Out of the booth at about 20.4 s, wanting the film set; the cleaner sweeps the
-  // booth from about 22.2 s.
-  script.Click(20800, s.CustomerAt(20)).Click(21200, s.DropAt(30)).Snapshot(21600, "film-and-litter.png");
-  script.Snapshot(22900, "cleaner-sweeping.png");
-  // Its take over at about 27.4 s, the heroine sent to the set.
-  script.Click(28200, s.Centre(30));
-  // Out of the set at about 30.5 s with its next wish: picked up again.
+  script.Answer(15400, "WSelectRole");
+  // Out of the booth at about 20.9 s, wanting the film set; the cleaner sweeps the
+  // booth from about 22.7 s.
+  script.Click(21300, s.CustomerAt(20)).Click(21700, s.DropAt(30)).Snapshot(22100, "film-and-litter.png");
+  script.Snapshot(23400, "cleaner-sweeping.png");
+  // Its take over at about 27.9 s, the heroine sent to the set; the small-role window
+  // opens when she serves it at about 30.8 s.
+  script.Click(28700, s.Centre(30)).Answer(31400, "WSelectRoleSmall");
+  // Out of the set with its next wish: picked up again.
   script.Click(35000, s.CustomerAt(30));
   script.At(35500, "key 116").Snapshot(36000, "f5-served.png").At(36500, "quit");
   const std::string log = Play(script.Text());
@@ -515,9 +569,13 @@ TEST_F(ServingRun, TheCleanerSweepsTheBoothTheFilmSetTakesOneCustomerAndF5Counts
     const std::vector<long> at =
         InOrder(lines, {"TGame.SetPersPos inside Men1#1 zone 30", "TGame.TickPers service end Men1#1 zone 30 next Fitting",
                         "TGame.ActionJen zone 30 State 3", "TGame.ServeCustomer Men1#1 zone 30",
-                        "TGame.SelectResult (3, neutral, 6 -> 6)", "TGame.SetPersPos out Men1#1 zone 30 wish Fitting"},
+                        "TGame.SelectResult (3, ", "TGame.SetPersPos out Men1#1 zone 30 wish Fitting"},
                 drop);
     ASSERT_EQ(at.size(), 6u);
+    // The small role answered in its window: the hearts follow from right or wrong.
+    EXPECT_GE(IndexOf(lines, "TGame.ShowSelect (3, 30, Men1) - Done", at[3]), 0);
+    EXPECT_LT(IndexOf(lines, "TGame.ShowSelect (3, 30, Men1) - Done", at[3]), at[4]);
+    ExpectAnswered(ResultAt(lines, at[4]), 3, 2, HeartsOf("Men1").second);
     EXPECT_EQ(CountOf(lines, "TGame.SetPersPos inside Men1#1 zone 30"), 1) << "walks in once, straight from the drop";
     EXPECT_EQ(CountOf(lines, "TGame.TickPers service end Men1#1 zone 30"), 1);
     const long acting = MsAt(lines, at[1]) - MsAt(lines, at[0]);
@@ -585,8 +643,12 @@ TEST_F(ServingRun, ThreeFilmCustomersPutDownTogetherMakeACombo) {
   // the next customer.
   script.Click(33000, s.CustomerAt(101)).Click(33300, s.CustomerAt(102)).Click(33600, s.CustomerAt(103));
   script.Click(34000, s.DropAt(31)).Snapshot(35000, "i3-combo.png");
-  // Their takes end at about 40.6 s; the heroine sent to each set.
-  script.Click(42000, s.Centre(30)).Click(42200, s.Centre(31)).Click(42400, s.Centre(32)).At(50000, "quit");
+  // Their takes end at about 40.6 s; the heroine sent to each set. She serves them one
+  // after the other, the small-role window opening at each: at about 45.5, 48.6 and
+  // 49.5 s.
+  script.Click(42000, s.Centre(30)).Click(42200, s.Centre(31)).Click(42400, s.Centre(32));
+  script.Answer(46000, "WSelectRoleSmall").Answer(49000, "WSelectRoleSmall").Answer(50000, "WSelectRoleSmall");
+  script.At(51000, "quit");
   const std::string log = Play(script.Text());
   EXPECT_EQ(exitCode_, 0) << Output();
   EXPECT_EQ(ErrorCount(log), 0) << log;
@@ -618,8 +680,8 @@ TEST_F(ServingRun, ThreeFilmCustomersPutDownTogetherMakeACombo) {
   EXPECT_EQ(CountOf(lines, "TGame.LeftUpInGame combo 2"), 0);
   EXPECT_EQ(IndexOf(lines, "TGame.LeftUpInGame combo 3"), dropLine + 1);
   ExpectSnapshot(lines, "i3-combo.png", dropLine);
-  // Each one's hearts at its settled choice: those it had at the drop plus two, at most
-  // its type's most, less any lost since.
+  // Each one's hearts when its small role is chosen: those it had at the drop plus two,
+  // at most its type's most, less any lost since; the choice then adds or costs its own.
   for (const std::string& who : taken) {
     SCOPED_TRACE(who);
     const auto [arrival, most] = HeartsOf(who.substr(0, who.find('#')));
@@ -627,11 +689,12 @@ TEST_F(ServingRun, ThreeFilmCustomersPutDownTogetherMakeACombo) {
     const int before = arrival - CountOf(lines, "TGame.TickPers heart " + who + " ", 0, dropLine);
     const long served = IndexOf(lines, "TGame.ServeCustomer " + who + " zone 3");
     ASSERT_GT(served, dropLine) << log;
-    const int after = std::min(most, before + 2) - CountOf(lines, "TGame.TickPers heart " + who + " ", dropLine, served);
     const long result = IndexOf(lines, "TGame.SelectResult (", served);
     ASSERT_GT(result, served);
-    EXPECT_EQ(lines[static_cast<std::size_t>(result)].Text,
-              "TGame.SelectResult (3, neutral, " + std::to_string(after) + " -> " + std::to_string(after) + ")");
+    const int atChoice = std::min(most, before + 2) - CountOf(lines, "TGame.TickPers heart " + who + " ", dropLine, result);
+    const TResult r = ResultAt(lines, result);
+    EXPECT_EQ(r.Before, atChoice) << lines[static_cast<std::size_t>(result)].Text;
+    ExpectAnswered(r, 3, 2, most);
   }
 }
 
