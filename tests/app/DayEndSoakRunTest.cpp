@@ -29,6 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kav::test::ButtonCentre;
 using kav::test::ErrorCount;
 using kav::test::IndexOf;
 using kav::test::TimedLines;
@@ -283,11 +284,14 @@ class FloatingMoney : public DayEndSoakRun {
     SetFirstLevel(scene, "Params", "Prop", "100 0 0 0 100 20 50 50");
     copy_->PutGameFile("Scene1.xml", scene, "Data/XMLS_Levels");
   }
-  // Men1#1 sits on seat 101 at about 9.6 s; `extra` adds lines of the second run.
+  // Men1#1 sits on seat 101 at about 9.6 s; the heroine serves it at about 15.0 s and a
+  // face of the casting window, open from then on, is clicked. `extra` adds lines of the
+  // second run.
   std::string Script(const TScene& s, const std::string& extra) const {
     TScript script(kNewGame);
     script.Snapshot(5000, "m6-start.png");
     script.Click(10500, s.CustomerAt(101)).Click(11000, s.DropAt(20)).Click(11500, s.Centre(20));
+    script.At(15400, "expect WSelectRole").Click(15500, ButtonCentre("WSelectRole", "WSelectRole_BSelect1"));
     script.Click(23000, s.CustomerAt(20)).Click(23400, s.DropAt(40)).Click(23800, s.Centre(40));
     script.Click(34000, s.CustomerAt(40)).Click(34400, s.DropAt(41)).Click(34800, s.Centre(41));
     for (long t = 39700; t <= 60000; t += 5000) script.Click(t, s.Centre(15));
