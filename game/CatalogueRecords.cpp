@@ -45,7 +45,10 @@ void TGame::ReadIcon(const kav::TKavXMLTag& entry, const TCatalogueEntry& where)
   const TGamePoint size = where.Picture(i.Picture);
   i.Width = size.X;
   i.Height = size.Y;
-  if (i.RoleIndex < 0) RolelessIcons.push_back(static_cast<std::int32_t>(Icons.size()));
+  if (i.RoleIndex < 0) {
+    where.Warn("TGame.LoadIcon not find RoleID " + std::to_string(i.RoleID));
+    RolelessIcons.push_back(static_cast<std::int32_t>(Icons.size()));
+  }
   Icons.push_back(std::move(i));
 }
 

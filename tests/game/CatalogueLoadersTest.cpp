@@ -88,6 +88,7 @@ std::vector<GoodCase> GoodCases() {
          EXPECT_EQ(t.game.Icons[0].Width, 20);
          EXPECT_EQ(t.game.Icons[1].RoleIndex, -1);
          EXPECT_EQ(t.game.RolelessIcons, (std::vector<std::int32_t>{1}));
+         EXPECT_TRUE(t.Has('W', "TGame.LoadIcon not find RoleID 77"));
          EXPECT_EQ(t.game.FindIconByRoleID(5), 0);
          EXPECT_EQ(t.game.FindIconByName("Lost"), 1);
        }},
