@@ -337,17 +337,47 @@ void TKavSurfaceEngine::DeleteEffectList(const std::string& listName) {
 
 void TKavSurfaceEngine::AddEffectToList(const std::string& effectName, const std::string& listName,
                                         const std::string& templateName, std::uint32_t startTime, int x, int y) {
+  AddEffectInstance(effectName, listName, templateName, startTime, x, y, {}, {});
+}
+
+// The particles take their path when they are born, so the path goes into the fresh
+// copy before its first particles are made.
+bool TKavSurfaceEngine::AddEffectToListWithPath(const std::string& effectName, const std::string& listName,
+                                                const std::string& templateName, std::uint32_t startTime, int x, int y,
+                                                const std::string& function, const std::string& script) {
+  return AddEffectInstance(effectName, listName, templateName, startTime, x, y, function, script);
+}
+
+bool TKavSurfaceEngine::AddEffectInstance(const std::string& effectName, const std::string& listName,
+                                          const std::string& templateName, std::uint32_t startTime, int x, int y,
+                                          const std::string& function, const std::string& script) {
   const std::string text = Text("AddEffectToList", {effectName, listName, templateName});
   TEffectList* list = FindList(listName);
-  if (list == nullptr) return LogEngine().AddWarning(text + ",...) - Effect List does not exists!");
-  if (list->Find(effectName) >= 0) return LogEngine().AddWarning(text + ",...) - Effect with such name already exists!");
+  if (list == nullptr) return LogEngine().AddWarning(text + ",...) - Effect List does not exists!"), false;
+  if (list->Find(effectName) >= 0)
+    return LogEngine().AddWarning(text + ",...) - Effect with such name already exists!"), false;
   const int t = GetEffectIndex(templateName);
-  if (t < 0) return LogEngine().AddWarning(text + ",...) - Effect Template does not exists!");
+  if (t < 0) return LogEngine().AddWarning(text + ",...) - Effect Template does not exists!"), false;
   TKavParticleEffect* master = effects_[static_cast<std::size_t>(t)]->Master.get();
   auto e = std::make_unique<TKavParticleEffect>();
   e->Start(startTime);
   e->Assign(master);
   e->Master = master;
+  bool pathTaken = true;
+  if (!function.empty()) {
+    TKavPiecewiseFunc* path = PathFunction(*e, function);
+    if (path != nullptr) {
+      path->ClearPath();
+      path->ApplyScript(script);
+    }
+    pathTaken = path != nullptr && !path->Pieces().empty();
+    if (!pathTaken) {
+      LogEngine().AddWarning(text + "," + function + ") - no path " + function +
+                             " or the script makes none; the file's path stays");
+      e->Assign(master);
+      e->Master = master;
+    }
+  }
   e->Start(startTime);
   e->OffsetX = static_cast<float>(x);
   e->OffsetY = static_cast<float>(y);
@@ -356,6 +386,7 @@ void TKavSurfaceEngine::AddEffectToList(const std::string& effectName, const std
   list->Items.push_back(std::move(e));
   list->Names.push_back(effectName);
   list->Index.Add(effectName, static_cast<int>(list->Items.size()) - 1);
+  return pathTaken;
 }
 
 void TKavSurfaceEngine::DeleteEffectFromList(const std::string& effectName, const std::string& listName) {

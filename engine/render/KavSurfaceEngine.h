@@ -299,6 +299,10 @@ class TKavSurfaceEngine {
   struct TEffectSlot;
   struct TEffectList;
   TEffectList* FindList(const std::string& listName) const;
+  // One new instance of a list; with `function` set, that path function of the instance
+  // follows `script` from its first particle on (false when it cannot).
+  bool AddEffectInstance(const std::string& effectName, const std::string& listName, const std::string& templateName,
+                         std::uint32_t startTime, int x, int y, const std::string& function, const std::string& script);
   bool LoadEffect(const std::string& effectName, const std::string& text, const std::string& ending,
                   const std::function<void(TKavParticleEffect&)>& load);
   void LoadEffectPictures(const std::string& effectName, const std::string& operation, const std::string& args,
