@@ -15,10 +15,6 @@ namespace {
 constexpr const char* kMoviePages[] = {"WBeforeMovie_TFPirates", "WBeforeMovie_TFComedy", "WBeforeMovie_TFTale",
                                        "WBeforeMovie_TFFantastic", "WBeforeMovie_TFSport", "WBeforeMovie_TFMaya"};
 
-void SetPicture(IGameInterface& ui, const std::string& widget, const std::string& picture) {
-  for (const char* property : {"Picture", "MouseOverPicture", "MouseDownPicture"})
-    ui.SetProperty(widget, property, picture);
-}
 
 }  // namespace
 
@@ -62,7 +58,7 @@ void TGame::WBeforeLevelOk() {
 
 void TGame::ShowAboutCustomer(IGameInterface& ui) {
   const TPersonType& t = PersTypes[static_cast<std::size_t>(Level.NewPersType)];
-  SetPicture(ui, "WAboutCustomer_LCustomerPic", t.Picture);
+  ui.SetPicture("WAboutCustomer_LCustomerPic", t.Picture);
   if (!t.Caption.empty() && ui.HasObject(t.Caption))
     ui.SetProperty("WAboutCustomer_LCustomerDescription", "Caption", ui.GetProperty(t.Caption, "Caption"));
   const bool man = t.ID.find("Men") != std::string::npos;
@@ -98,7 +94,7 @@ bool TGame::ShowNewFeature(IGameInterface& ui) {
       picture = scaled;
     }
   }
-  SetPicture(ui, "WNewFeature_LFeaturePic", picture);
+  ui.SetPicture("WNewFeature_LFeaturePic", picture);
   if (!z.NewCaption.empty() && ui.HasObject(z.NewCaption))
     ui.SetProperty("WNewFeature_LFeatureDescription", "Caption", ui.GetProperty(z.NewCaption, "Caption"));
   ui.HideTopModal();

@@ -246,6 +246,16 @@ void TGame::RemoveWishPictogram(tPerson& p) {
   p.WishEffect.clear();
 }
 
+void TGame::ShowHeartEffect(tPerson& p, const std::string& file, const std::string& name, Tick start,
+                            std::int32_t slot) {
+  const TPersonType& t = PersTypes[static_cast<std::size_t>(p.TypeIndex)];
+  p.HeartEffect = name;
+  kav::TKavSurfaceEngine* s = Surf();
+  if (s && s->GetEffectIndex(file) >= 0 && s->GetEffectListIndex(p.EffectList) >= 0)
+    s->AddEffectToList(name, p.EffectList, file, static_cast<std::uint32_t>(start),
+                       t.ShiftHeartsStand.X + t.DeltaBetweenHeart * slot, t.ShiftHeartsStand.Y);
+}
+
 void TGame::LoseCustomer(tPerson& p, std::int32_t index, Tick now) {
   p.Leaving = true;
   AwardMarks[0] = AwardMarks[1] = -1;
@@ -323,10 +333,9 @@ void TGame::TickPatience(tPerson& p, std::int32_t index, Tick now) {
   if (--p.PatienceSteps > 0) return;
   --p.Hearts;
   p.PatienceSteps = 10;
-  p.HeartEffect = "efCustomerHeart-05_" + kav::IntToStr(static_cast<std::int64_t>(now)) + "_" + kav::IntToStr(index);
-  if (Surf() && Surf()->GetEffectIndex("efCustomerHeart-05.xml") >= 0 && Surf()->GetEffectListIndex(p.EffectList) >= 0)
-    Surf()->AddEffectToList(p.HeartEffect, p.EffectList, "efCustomerHeart-05.xml", static_cast<std::uint32_t>(now),
-                            t.DeltaBetweenHeart * p.Hearts + t.ShiftHeartsStand.X, t.ShiftHeartsStand.Y);
+  ShowHeartEffect(p, "efCustomerHeart-05.xml",
+                  "efCustomerHeart-05_" + kav::IntToStr(static_cast<std::int64_t>(now)) + "_" + kav::IntToStr(index), now,
+                  p.Hearts);
   PlaySound("Pers_MinusHeart");
   Log().AddHint("TGame.TickPers heart " + PersName(index) + " " + kav::IntToStr(p.Hearts));
 }

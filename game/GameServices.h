@@ -30,6 +30,11 @@ class IGameInterface {
   // A missing widget ignores writes and reads as empty.
   virtual void SetProperty(const std::string& widget, const std::string& property, const std::string& value) = 0;
   virtual std::string GetProperty(const std::string& widget, const std::string& property) const = 0;
+  // The widget's picture in all its states (normal, under the mouse, pressed).
+  void SetPicture(const std::string& widget, const std::string& picture) {
+    for (const char* property : {"Picture", "MouseOverPicture", "MouseDownPicture"})
+      SetProperty(widget, property, picture);
+  }
   // The open windows drawn into the frame; the top window closed.
   virtual void DrawWindows() {}
   virtual void HideTopModal() {}

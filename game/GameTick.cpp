@@ -101,9 +101,7 @@ void TGame::DrawProgress(const std::string& target) {
     const std::string picture = "Clock" + kav::IntToStr(ClockIndex()) + ".png";
     if (picture == ClockPicture) return;
     ClockPicture = picture;
-    if (Services && Services->Ui)
-      for (const char* property : {"Picture", "MouseOverPicture", "MouseDownPicture"})
-        Services->Ui->SetProperty("WGame_TFStandart_LClock", property, picture);
+    if (Services && Services->Ui) Services->Ui->SetPicture("WGame_TFStandart_LClock", picture);
     Log().AddHint("TGame.DrawProgress (" + picture.substr(0, picture.size() - 4) + ")");
   } catch (const std::exception&) {
     Log().AddError("TGame.DrawProgress (" + target + ")");
@@ -151,8 +149,7 @@ void TGame::CreateStarsSurf() {
     ProgressWidth = w;
     if (Services && Services->Ui)
       for (const char* widget : {"WGame_TFStandart_LProgress", "WGame_TFUltimate_LProgress"})
-        for (const char* property : {"Picture", "MouseOverPicture", "MouseDownPicture"})
-          Services->Ui->SetProperty(widget, property, "StarsSurf");
+        Services->Ui->SetPicture(widget, "StarsSurf");
   } catch (const std::exception&) {
     Log().AddError("CreateStarsSurf");
   }

@@ -372,10 +372,8 @@ void TGame::PlaceOnZone(std::int32_t index, std::int32_t zone, std::int32_t soun
     GainHearts(p, 1);
     const TPersonType& t = PersTypes[static_cast<std::size_t>(p.TypeIndex)];
     if (!t.Luck.empty()) PlaySound(t.Luck, 500);
-    p.HeartEffect = "efCustomerHeart_" + kav::IntToStr(static_cast<std::int64_t>(now));
-    if (Surf() && Surf()->GetEffectIndex("efCustomerHeart+1.xml") >= 0 && Surf()->GetEffectListIndex(p.EffectList) >= 0)
-      Surf()->AddEffectToList(p.HeartEffect, p.EffectList, "efCustomerHeart+1.xml", static_cast<std::uint32_t>(now),
-                              t.ShiftHeartsStand.X + t.DeltaBetweenHeart * p.Hearts, t.ShiftHeartsStand.Y);
+    ShowHeartEffect(p, "efCustomerHeart+1.xml", "efCustomerHeart_" + kav::IntToStr(static_cast<std::int64_t>(now)), now,
+                    p.Hearts);
   }
   p.PatienceSteps = 10;
   p.SecondOfPair = z.Busy;

@@ -22,14 +22,6 @@ int Key(const TGameServices& s) { return s.LastKey ? s.LastKey() : 0; }
 bool DebugKeys(const TGameServices& s) { return s.DebugKeys && s.DebugKeys(); }
 bool TestingKeys(const TGameServices& s) { return s.TestingKeys && s.TestingKeys(); }
 
-void TickPlay(TGame& game) {
-  const TGame::Tick now = game.NowTick();
-  if (kav::TKavSurfaceEngine* s = game.Surf())
-    for (const char* list : TGame::kLevelEffectLists)
-      if (s->GetEffectListIndex(list) >= 0) s->UpdateEffectList(list, static_cast<std::uint32_t>(now));
-  game.TickGame(now);
-}
-
 // Escape on the game menu goes back to work.
 void KeyDownMenu(TGameServices& services, TGame& game) {
   const int key = Key(services);
@@ -42,6 +34,14 @@ void KeyDownMenu(TGameServices& services, TGame& game) {
 }
 
 }  // namespace
+
+// One frame of play: the level's effect lists, then the day's tick.
+void TGame::TickLevelFrame(Tick now) {
+  if (kav::TKavSurfaceEngine* s = Surf())
+    for (const char* list : kLevelEffectLists)
+      if (s->GetEffectListIndex(list) >= 0) s->UpdateEffectList(list, static_cast<std::uint32_t>(now));
+  TickGame(now);
+}
 
 // The developer's keys in play.
 void TGame::KeyDownInGame(int key) {
@@ -71,7 +71,7 @@ void TGame::MenuButton() {
 }
 
 void RegisterPlayScreen(TGameServices& services, TGame& game) {
-  services.State(THandlerKind::TickTimer, TGameState::GamePlay, [&game] { TickPlay(game); });
+  services.State(THandlerKind::TickTimer, TGameState::GamePlay, [&game] { game.TickLevelFrame(game.NowTick()); });
   services.State(THandlerKind::DrawMemorySurface, TGameState::GamePlay, [&game] {
     game.DrawProgress("MemorySurface");
     game.DrawLevel(false);

@@ -31,10 +31,6 @@ std::string List(const std::vector<std::int32_t>& v) {
   return out.empty() ? "-" : out;
 }
 
-void SetFace(IGameInterface& ui, const std::string& widget, const std::string& picture) {
-  for (const char* property : {"Picture", "MouseOverPicture", "MouseDownPicture"})
-    ui.SetProperty(widget, property, picture);
-}
 
 bool IsDrink(std::int32_t id) { return id >= 8; }
 
@@ -147,6 +143,12 @@ void TGame::FillBurgerPersGoal(const tPerson& p) {
   ui->SetProperty("WSelectBurger_LOrder", "Picture", kOrderSurface);
 }
 
+std::int32_t TGame::BurgerCounter() const {
+  for (std::size_t i = 0; i < Episod.Zones.size(); ++i)
+    if (Episod.Zones[i].Present && Episod.Zones[i].Type == ztBurger) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
 // ---- The window -------------------------------------------------------------------------------
 
 void TGame::StoreTrayRects() {
@@ -176,16 +178,14 @@ bool TGame::ShowSelectBurger(std::int32_t customer, std::int32_t zone, Tick /*no
         bool shown = b >= 0;
         if (n == 5 || n == 6) shown = shown && OwnsZone(kMoreFillingsZone);
         if (n >= 9) shown = shown && OwnsZone(kExtraDrinkZone);
-        if (b >= 0) SetFace(*ui, button, Burgers[static_cast<std::size_t>(b)].Picture);
+        if (b >= 0) ui->SetPicture(button, Burgers[static_cast<std::size_t>(b)].Picture);
         ui->SetProperty(button, "Visible", shown ? "True" : "False");
       }
-      SetFace(*ui, "WSelectBurger_LPers1", t.Face.empty() ? t.Picture : t.Face);
+      ui->SetPicture("WSelectBurger_LPers1", t.Face.empty() ? t.Picture : t.Face);
       ui->SetProperty("WSelectBurger_LPers1", "Visible", "True");
     }
     FillBurgerPersGoal(p);
-    std::int32_t counter = -1;
-    for (std::size_t i = 0; i < Episod.Zones.size() && counter < 0; ++i)
-      if (Episod.Zones[i].Present && Episod.Zones[i].Type == ztBurger) counter = static_cast<std::int32_t>(i);
+    const std::int32_t counter = BurgerCounter();
     OpenSelectWindow("WSelectBurger", counter >= 0 ? counter : zone, true);
     Log().AddHint("TGame.ShowSelect (21, " + kav::IntToStr(Episod.Zones[static_cast<std::size_t>(zone)].ID) + ", " +
                   t.ID + ") - Done");
@@ -263,9 +263,7 @@ void TGame::BurgerOk() {
   CloseSelectWindow();
   SelectionCustomer = SelectZone = HeroineCustomer = HeroineZone = -1;
   LeaveSelectState();
-  std::int32_t counter = -1;
-  for (std::size_t i = 0; i < Episod.Zones.size() && counter < 0; ++i)
-    if (Episod.Zones[i].Present && Episod.Zones[i].Type == ztBurger) counter = static_cast<std::int32_t>(i);
+  const std::int32_t counter = BurgerCounter();
   Log().AddHint("TGame.WSelectBurger_BOK_MouseUp tray = " + List(CarriedTray));
   if (counter < 0 || zone < 0) {
     // Nowhere to fetch the tray from: it is handed over at once.
@@ -322,11 +320,8 @@ void TGame::DeliverBurger(std::int32_t customer, Tick now) {
   if (right) {
     GainHearts(p, 1);
     if (!t.Luck.empty()) PlaySound(t.Luck, 500);
-    p.HeartEffect = "efCustomerHeart_" + kav::IntToStr(static_cast<std::int64_t>(now));
-    kav::TKavSurfaceEngine* s = Surf();
-    if (s && s->GetEffectIndex("efCustomerHeart+1.xml") >= 0 && s->GetEffectListIndex(p.EffectList) >= 0)
-      s->AddEffectToList(p.HeartEffect, p.EffectList, "efCustomerHeart+1.xml", static_cast<std::uint32_t>(now),
-                         t.ShiftHeartsStand.X + t.DeltaBetweenHeart * std::max(0, p.Hearts - 1), t.ShiftHeartsStand.Y);
+    ShowHeartEffect(p, "efCustomerHeart+1.xml", "efCustomerHeart_" + kav::IntToStr(static_cast<std::int64_t>(now)), now,
+                    std::max(0, p.Hearts - 1));
   }
   Log().AddHint("TGame.DeliverBurger (" + t.ID + ") tray = " + List(CarriedTray) + " order = " + List(p.BurgerOrder) +
                 (right ? " right" : " wrong") + " hearts " + kav::IntToStr(before) + " -> " + kav::IntToStr(p.Hearts));

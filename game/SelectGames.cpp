@@ -23,10 +23,6 @@ constexpr int kKameraBlurPasses = 3;
 
 std::string Inky(std::int32_t k) { return "Inky_" + kav::IntToStr(k) + ".png"; }
 
-void SetFace(IGameInterface& ui, const std::string& widget, const std::string& picture) {
-  for (const char* property : {"Picture", "MouseOverPicture", "MouseDownPicture"})
-    ui.SetProperty(widget, property, picture);
-}
 
 }  // namespace
 
@@ -120,7 +116,7 @@ bool TGame::FillIconForRole(tPerson& p) {
     const std::int32_t icon = SelectIcons[s];
     const std::string button = "WSelectRole_BSelect" + kav::IntToStr(static_cast<std::int64_t>(s + 1));
     if (ui) {
-      if (icon >= 0) SetFace(*ui, button, Icons[static_cast<std::size_t>(icon)].Picture);
+      if (icon >= 0) ui->SetPicture(button, Icons[static_cast<std::size_t>(icon)].Picture);
       ui->SetProperty(button, "Visible", icon >= 0 ? "True" : "False");
     }
     gap = gap || icon < 0;
@@ -178,7 +174,7 @@ bool TGame::FillIconForRoleSmall(tPerson& p) {
     ui->SetProperty("WSelectRoleSmall_LRole", "Picture", t.Actions[a].FileName);
     for (std::size_t s = 0; s < InkyOnButton.size(); ++s) {
       const std::string button = "WSelectRoleSmall_BSelect" + kav::IntToStr(static_cast<std::int64_t>(s + 1));
-      SetFace(*ui, button, Inky(InkyOnButton[s]));
+      ui->SetPicture(button, Inky(InkyOnButton[s]));
       ui->SetProperty(button, "Visible", "True");
     }
   }
@@ -238,7 +234,7 @@ void TGame::ShowKameraVariant() {
   IGameInterface* ui = Services ? Services->Ui : nullptr;
   if (!ui) return;
   const std::int32_t v = KameraOrder[static_cast<std::size_t>(KameraShown)];
-  SetFace(*ui, "WSelectKamera_LKamera", kKameraVariant + kav::IntToStr(v));
+  ui->SetPicture("WSelectKamera_LKamera", kKameraVariant + kav::IntToStr(v));
   ui->SetProperty("WSelectKamera_LChromaInd", "Picture", v == 0 || v == 1 ? "GoodChoice.png" : "BadChoice.png");
   ui->SetProperty("WSelectKamera_LSharpInd", "Picture", v == 0 || v == 2 ? "GoodChoice.png" : "BadChoice.png");
 }
@@ -272,12 +268,12 @@ bool TGame::FillIconForSound() {
   SoundR = 1 + GameRandom(4);
   SoundChosen = -1;
   if (IGameInterface* ui = Services ? Services->Ui : nullptr) {
-    SetFace(*ui, "WSelectSound_LLeft", "oscillogramma" + kav::IntToStr(SoundL) + ".png");
-    SetFace(*ui, "WSelectSound_LRight", "oscillogramma" + kav::IntToStr(SoundR) + ".png");
-    SetFace(*ui, "WSelectSound_LCenter", "");
+    ui->SetPicture("WSelectSound_LLeft", "oscillogramma" + kav::IntToStr(SoundL) + ".png");
+    ui->SetPicture("WSelectSound_LRight", "oscillogramma" + kav::IntToStr(SoundR) + ".png");
+    ui->SetPicture("WSelectSound_LCenter", "");
     for (std::int32_t g = 1; g <= 4; ++g) {
       const std::string l = "WSelectSound_L" + kav::IntToStr(g);
-      SetFace(*ui, l, "oscillogrammaSmall" + kav::IntToStr(g) + ".png");
+      ui->SetPicture(l, "oscillogrammaSmall" + kav::IntToStr(g) + ".png");
       ui->SetProperty(l, "Visible", "True");
     }
     ui->SetProperty("WSelectSound_BOK", "Visible", "False");
@@ -311,7 +307,7 @@ void TGame::SoundTakeBack() {
   SoundChosen = -1;
   SoundLandsAt = 0;
   if (IGameInterface* ui = Services ? Services->Ui : nullptr) {
-    SetFace(*ui, "WSelectSound_LCenter", "");
+    ui->SetPicture("WSelectSound_LCenter", "");
     ui->SetProperty("WSelectSound_BOK", "Visible", "False");
   }
 }

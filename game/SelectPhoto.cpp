@@ -155,8 +155,6 @@ void TGame::MakePhotoSurfaces(kav::TKavSurfaceEngine& s, const TPersonType& t, s
     s.Draw(figure, photo, x, y);
     s.Draw(figure, black, x, y, 255, 0x000000, 255);
   }
-  s.FillAlphaChannelByValue(photo, 255);
-  s.FillAlphaChannelByValue(black, 255);
   const std::string& mask = f.Mask;
   if (!mask.empty() && s.GetSurfaceIndex(mask) >= 0) {
     s.CopyAlphaChannel(mask, photo, 0, 0);

@@ -180,23 +180,17 @@ void TGame::SelectResult(bool right, Tick now) {
     if (!FilmLike(z.Type)) p.Visited.push_back(z.Type);
     RemoveWishPictogram(p);
     p.WishIcon.clear();
-    kav::TKavSurfaceEngine* s = Surf();
     if (right) {
       if (!t.Luck.empty()) PlaySound(t.Luck, 500);
       p.PatienceSteps = 10;
       p.Hearts = HeartsAfterRight(z.Type, p.Hearts, t.IconCount, t.MaxIconCount);
-      p.HeartEffect = "efCustomerHeart_" + kav::IntToStr(static_cast<std::int64_t>(now));
-      if (s && s->GetEffectIndex("efCustomerHeart+1.xml") >= 0 && s->GetEffectListIndex(p.EffectList) >= 0)
-        s->AddEffectToList(p.HeartEffect, p.EffectList, "efCustomerHeart+1.xml", static_cast<std::uint32_t>(now + 500),
-                           t.ShiftHeartsStand.X + t.DeltaBetweenHeart * std::max(0, p.Hearts - 1),
-                           t.ShiftHeartsStand.Y);
+      ShowHeartEffect(p, "efCustomerHeart+1.xml", "efCustomerHeart_" + kav::IntToStr(static_cast<std::int64_t>(now)),
+                      now + 500, std::max(0, p.Hearts - 1));
     } else {
       PlaySound("Pers_Bad");
       --p.Hearts;
-      p.HeartEffect = "efCustomerHeart-05_" + kav::IntToStr(static_cast<std::int64_t>(now));
-      if (s && s->GetEffectIndex("efCustomerHeart-05.xml") >= 0 && s->GetEffectListIndex(p.EffectList) >= 0)
-        s->AddEffectToList(p.HeartEffect, p.EffectList, "efCustomerHeart-05.xml", static_cast<std::uint32_t>(now),
-                           t.ShiftHeartsStand.X + t.DeltaBetweenHeart * std::max(0, p.Hearts), t.ShiftHeartsStand.Y);
+      ShowHeartEffect(p, "efCustomerHeart-05.xml", "efCustomerHeart-05_" + kav::IntToStr(static_cast<std::int64_t>(now)),
+                      now, std::max(0, p.Hearts));
     }
     Log().AddHint("TGame.SelectResult (" + kav::IntToStr(static_cast<int>(z.Type)) + ", " +
                   (right ? "right" : "wrong") + ", " + kav::IntToStr(before) + " -> " + kav::IntToStr(p.Hearts) + ")");
@@ -318,13 +312,9 @@ void TGame::TickSelect(Tick now) {
   if (SoundLandsAt > 0 && SoundLandsAt <= now) {
     SoundLandsAt = 0;
     if (SelectWindow == "WSelectSound" && Services && Services->Ui)
-      for (const char* property : {"Picture", "MouseOverPicture", "MouseDownPicture"})
-        Services->Ui->SetProperty("WSelectSound_LCenter", property, SoundLanding);
+      Services->Ui->SetPicture("WSelectSound_LCenter", SoundLanding);
   }
-  if (kav::TKavSurfaceEngine* s = Surf())
-    for (const char* list : TGame::kLevelEffectLists)
-      if (s->GetEffectListIndex(list) >= 0) s->UpdateEffectList(list, static_cast<std::uint32_t>(now));
-  TickGame(now);
+  TickLevelFrame(now);
 }
 
 void TGame::DrawSelect() {
@@ -334,25 +324,8 @@ void TGame::DrawSelect() {
     for (const char* w : kSelectWindows)
       if (Shown(*ui, w)) open = true;
   if (!open) {
-    if (!SelectWindow.empty()) {
-      // Closed by other means (the level left under it): nothing is chosen. The customer
-      // waits for the heroine again and she goes on with her queue; kept as hers, the
-      // customer could never be served again.
-      const std::int32_t customer = SelectionCustomer;
-      FreeSelectSurfaces();
-      SelectWindow.clear();
-      SelectionCustomer = SelectZone = HeroineCustomer = HeroineZone = DraggedPhoto = -1;
-      CameraTimer = 0;
-      if (customer >= 0 && static_cast<std::size_t>(customer) < Pers.size() &&
-          !Pers[static_cast<std::size_t>(customer)].Leaving) {
-        tPerson& p = Pers[static_cast<std::size_t>(customer)];
-        p.WaitsForHeroine = true;
-        SetWishPictogram(p, customer, NowTick());
-      }
-      ContinueQueue();
-    }
-    State = PrevState == TGameState::Select ? TGameState::GamePlay : PrevState;
-    if (State != TGameState::GamePlay && State != TGameState::Menu) State = TGameState::GamePlay;
+    if (!SelectWindow.empty()) ForgetClosedSelectWindow();
+    State = TGameState::GamePlay;
   }
   DrawProgress("MemorySurface");
   if (!open) return DrawLevel(false);
@@ -380,6 +353,24 @@ void TGame::DrawSelect() {
   }
 }
 
+// Closed by other means (the level left under it): nothing is chosen. The customer waits
+// for the heroine again and she goes on with her queue; kept as hers, the customer could
+// never be served again.
+void TGame::ForgetClosedSelectWindow() {
+  const std::int32_t customer = SelectionCustomer;
+  FreeSelectSurfaces();
+  SelectWindow.clear();
+  SelectionCustomer = SelectZone = HeroineCustomer = HeroineZone = DraggedPhoto = -1;
+  CameraTimer = 0;
+  if (customer >= 0 && static_cast<std::size_t>(customer) < Pers.size() &&
+      !Pers[static_cast<std::size_t>(customer)].Leaving) {
+    tPerson& p = Pers[static_cast<std::size_t>(customer)];
+    p.WaitsForHeroine = true;
+    SetWishPictogram(p, customer, NowTick());
+  }
+  ContinueQueue();
+}
+
 // ---- Flights and the games' surfaces -------------------------------------------------------
 
 void TGame::StartFlight(const std::string& effectFile, const std::string& list, const std::string& picture,
@@ -399,11 +390,11 @@ void TGame::FreeSelectSurfaces() {
   kav::TKavSurfaceEngine* s = Surf();
   if (!s) return;
   for (int v = 0; v < 4; ++v) s->DeleteSurface(kKameraVariant + kav::IntToStr(v));
-  for (int n = 1; n <= 3; ++n)
-    for (const char* kind : {"Photo", "TempPhoto", "FramePhoto"}) {
-      s->DeleteSurface(kind + kav::IntToStr(n));
-      if (std::string(kind) == "FramePhoto") s->DeleteSurface(kind + kav::IntToStr(n) + "Black");
-    }
+  for (int n = 1; n <= 3; ++n) {
+    const std::string i = kav::IntToStr(n);
+    for (const std::string& name : {"Photo" + i, "TempPhoto" + i, "FramePhoto" + i, "FramePhoto" + i + "Black"})
+      s->DeleteSurface(name);
+  }
   s->DeleteSurface("BurgerOrder");
 }
 

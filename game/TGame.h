@@ -329,6 +329,8 @@ class TGame {
   void EndLevel();
   void DrawLevelBackGround();
   void TickGame(Tick now);
+  // A frame of play (also under a choice window): the level's effect lists, then TickGame.
+  void TickLevelFrame(Tick now);
   void TickFilmEffects(Tick now);
   void CheckEndLevel(Tick now);
   void DrawProgress(const std::string& target);
@@ -406,6 +408,9 @@ class TGame {
   static constexpr const char* kPictogramResource = "Picture";
   void SetWishPictogram(tPerson& p, std::int32_t index, Tick now);
   void RemoveWishPictogram(tPerson& p);
+  // A heart effect (`file`, named `name`) over the customer's hearts at heart place
+  // `slot`, starting at `start`; it becomes the customer's HeartEffect.
+  void ShowHeartEffect(tPerson& p, const std::string& file, const std::string& name, Tick start, std::int32_t slot);
   std::int32_t EntranceZone() const;  // the last street-side entrance zone, or -1
   std::int32_t ExitZone() const;      // the first inside exit zone, or -1
 
@@ -640,6 +645,7 @@ class TGame {
                    TGamePoint from, TGamePoint to, std::int32_t ms, Tick now);
   void SendOnAfterChoice(tPerson& p, const TZones& z);
   void LeaveSelectState();
+  void ForgetClosedSelectWindow();
   // A level starts or ends: no choice window, no tray, no surfaces of the games.
   void ResetSelection();
   std::int64_t FlightSerial = 0;  // names the flights apart
@@ -652,6 +658,7 @@ class TGame {
   void ComposeFrameSlot(std::int32_t slot);
   // Burger helpers.
   std::int32_t BurgerByID(std::int32_t id) const;
+  std::int32_t BurgerCounter() const;  // the first present counter (a position), or -1
   // Whether ingredient `id` may go on a tray holding `tray` (its needs and embargo).
   bool CanPlaceOnTray(std::int32_t id, const std::vector<std::int32_t>& tray) const;
   // The load check: every order item can be laid on an empty tray. Errors are logged.
