@@ -671,6 +671,62 @@ class TGame {
   void WaitOrPay(tPerson& p, std::int32_t index, Tick now);
   void DeliverBurger(std::int32_t customer, Tick now);
 
+  // ---- Between the days: the shop, the skills and awards, the map -------------------
+  // (game/Shop.cpp, game/ShopPurchase.cpp, game/Skills.cpp, game/Trophies.cpp,
+  // game/Map.cpp, game/MapDrawing.cpp)
+
+  // Where the skills window and the trophy room return to.
+  enum : std::uint8_t {
+    kReturnTitle = 0,
+    kReturnGameMenu = 1,
+    kReturnInvoice = 4,
+    kReturnMap = 5,
+    kReturnMapAfterLevel = 12,
+  };
+  std::uint8_t ReturnMarker = kReturnTitle;
+
+  // -- The shop (game/Shop.cpp, game/ShopPurchase.cpp)
+  struct TShopItem {
+    std::string Picture;
+    std::string SmallPicture;
+    std::int32_t ZoneIndex = 0;  // position in the loaded episode's zones
+  };
+  std::vector<TShopItem> ShopItems;  // on sale this visit, in zone order
+  std::int32_t ShopSelection = -1;   // the ShopItems position in the purchase window
+  Tick AutoContinueAt = 0;           // the shop closes by itself then; 0 none
+  bool BoughtThisVisit = false;
+  std::int32_t ShopHover = -1;       // the ShopItems position under the mouse; -1 none
+  // A zone of the loaded episode offered in the coming level (sold, its level reached,
+  // not owned, every AfterZone owned); affordable also needs 0 < price <= CurrentCoins.
+  bool IsOffered(std::size_t position) const;
+  bool IsAffordable(std::size_t position) const;
+  std::int32_t AffordableOffers() const;
+  // The shop before the coming level (the level is loaded).
+  void ShowShop();
+  void FillShop(bool rebuild);
+  void DrawShop();
+  void TickShop();
+  void MouseDownShop();
+  // Leaves the shop for the level; ignored while the shop closes by itself.
+  void LeaveShop();
+
+  // -- Skills and awards (game/Skills.cpp), the trophy room (game/Trophies.cpp)
+  std::vector<std::int32_t> SkillChoices;  // per skill: 100 when it can be learned now
+  std::int32_t SkillChoice = -1;
+  std::int32_t ShownSkill = -1;
+  // The skills window after a level (a skill may be taken).
+  void ShowSkillUpgrade();
+  // The skills window to look at only, returning to `marker`.
+  void ShowSkillsViewOnly(std::uint8_t marker);
+  // The trophy room, returning to `marker`.
+  void ShowTrophyRoom(std::uint8_t marker);
+
+  // -- The map (game/Map.cpp, game/MapDrawing.cpp)
+  // Opens the map of the episodes (state Map); the game won opens "WGameComplete".
+  void ShowMap();
+  // The map after a level, a skill or Continue: its story page shown.
+  void ShowStoryMap();
+
   // ---- The day's result: money, goals, awards, closing, the invoice, game over -----
   // (game/MoneyEffects.cpp, game/DayEnd.cpp, game/Invoice.cpp, game/LevelResult.cpp)
 
