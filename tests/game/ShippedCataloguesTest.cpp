@@ -97,9 +97,9 @@ TEST_F(ShippedCataloguesTest, CupsFilmsAndPricesAreThere) {
   EXPECT_EQ(game_.FindFilmByID(1), 0);
   EXPECT_EQ(game_.FindFilmByID(2), 1);
   ASSERT_TRUE(game_.LoadZonesPrices("ZonesPrices.xml", TGame::kCatalogueFolder));
-  const std::pair<int, int> prices[] = {{21, 3000}, {31, 5000}, {41, 3500}, {35, 1500}, {36, 1500},
-                                        {37, 1500}, {251, 1000}, {110, 2000}, {111, 4000}, {112, 6000},
-                                        {201, 3000}, {202, 5000}, {203, 8000}};
+  const std::pair<int, int> prices[] = {{35, 400},   {36, 600},   {37, 800},   {21, 1000},  {41, 1200},  {31, 1500},
+                                        {251, 600},  {110, 800},  {111, 1200}, {112, 2400}, {201, 1500}, {202, 2500},
+                                        {203, 4000}, {151, 3000}, {152, 4000}, {153, 2500}, {154, 3000}};
   for (const auto& [zone, value] : prices) EXPECT_EQ(game_.FindPriceByZoneID(zone), value) << zone;
 }
 
