@@ -79,27 +79,20 @@ bool TGame::ShowNewFeature(IGameInterface& ui) {
                                 " is not in the episode");
     return false;
   }
-  const TZones& z = Episod.Zones[static_cast<std::size_t>(position)];
+  ui.HideTopModal();
+  if (!ShowFeature(ui, static_cast<std::size_t>(position))) return false;
+  PrevState = TGameState::gsBeforeLevel;
+  return true;
+}
+
+bool TGame::ShowFeature(IGameInterface& ui, std::size_t position) {
+  if (position >= Episod.Zones.size()) return false;
+  const TZones& z = Episod.Zones[position];
   const int labelHeight = std::atoi(ui.GetProperty("WNewFeature_LFeaturePic", "Height").c_str());
-  const double k = z.PictureHeight > 0 && labelHeight > 0 ? static_cast<double>(labelHeight) / z.PictureHeight : 1.0;
-  std::string picture = z.Picture;
-  kav::TKavSurfaceEngine* s = Surf();
-  if (k < 1 && s && s->GetSurfaceIndex(z.Picture) >= 0) {
-    const char* scaled = "PictZoneBeforeLevel";
-    s->DeleteSurface(scaled);
-    const int w = std::max(1, static_cast<int>(std::lround(z.PictureWidth * k)));
-    const int h = std::max(1, static_cast<int>(std::lround(z.PictureHeight * k)));
-    if (s->CreateSurface(scaled, w, h, "", true, 0)) {
-      s->RotoZoomSurface(z.Picture, scaled, 0, k, true, true);
-      picture = scaled;
-    }
-  }
-  ui.SetPicture("WNewFeature_LFeaturePic", picture);
+  ui.SetPicture("WNewFeature_LFeaturePic", PictureForLabel(z, labelHeight, "PictZoneBeforeLevel"));
   if (!z.NewCaption.empty() && ui.HasObject(z.NewCaption))
     ui.SetProperty("WNewFeature_LFeatureDescription", "Caption", ui.GetProperty(z.NewCaption, "Caption"));
-  ui.HideTopModal();
   ui.ShowModal("WNewFeature");
-  PrevState = TGameState::gsBeforeLevel;
   return true;
 }
 

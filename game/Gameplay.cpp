@@ -4,6 +4,7 @@
 #include "game/LevelResult.h"
 #include "game/PlayScreen.h"
 #include "game/SelectWindows.h"
+#include "game/Shop.h"
 #include "game/TGame.h"
 
 void RegisterGameplay(TGameServices& services, TGame& game) {
@@ -11,4 +12,5 @@ void RegisterGameplay(TGameServices& services, TGame& game) {
   RegisterPlayScreen(services, game);
   RegisterLevelResult(services, game);
   RegisterSelect(services, game);
+  RegisterShop(services, game);
 }

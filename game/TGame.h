@@ -359,6 +359,9 @@ class TGame {
   void FreeFigures();
   void ShowAboutCustomer(IGameInterface& ui);
   bool ShowNewFeature(IGameInterface& ui);
+  // "WNewFeature" over the open windows with the zone at `position`; false when there
+  // is no such zone.
+  bool ShowFeature(IGameInterface& ui, std::size_t position);
 
   // ---- Figures: walking, customers, heroine, doors, lift -----------------------------
   // (game/Walking.cpp, game/Customers.cpp, game/Wishes.cpp, game/Heroine.cpp,
@@ -709,6 +712,30 @@ class TGame {
   void MouseDownShop();
   // Leaves the shop for the level; ignored while the shop closes by itself.
   void LeaveShop();
+  // The purchase window for ShopItems[item], flying out of the mouse position.
+  void OpenPurchaseWindow(std::size_t item);
+  // Buy, Hire or Teach (`handler` names the button in the log).
+  void BuyShopItem(const std::string& handler);
+  void AddDeveloperMoney();
+  // The ShopItems position whose zone picture holds `at`, or -1.
+  std::int32_t ShopItemAt(TGamePoint at) const;
+  // A zone's picture for a label `labelHeight` high: itself, or a copy scaled down into
+  // the surface `scaledName` when it is taller.
+  std::string PictureForLabel(const TZones& z, int labelHeight, const std::string& scaledName);
+
+ private:
+  void DrawShopRoom();
+  TGamePoint ShopItemCentre(std::size_t item) const;
+  std::string ShopStarName(std::size_t item) const;
+  void StartShopEffects();
+  void StartShopStar(std::size_t item, std::uint32_t start);
+  TGamePoint PriceTagPlace(std::size_t item) const;
+  void PlacePriceTags(IGameInterface& ui);
+  void HoverShopItem(std::int32_t item, Tick now);
+  void StartItemPop(const std::string& effect, std::size_t item, Tick start);
+  void ShowItemDescription(IGameInterface& ui, std::size_t item);
+
+ public:
 
   // -- Skills and awards (game/Skills.cpp), the trophy room (game/Trophies.cpp)
   std::vector<std::int32_t> SkillChoices;  // per skill: 100 when it can be learned now

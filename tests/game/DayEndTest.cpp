@@ -34,39 +34,7 @@ std::string MovingEffect(const char* seconds, int particles = 1) {
          std::to_string(particles) + "</InitParticles></ParticleSystem></ParticleSystems></ParticleEffect>";
 }
 
-// The player's profile kept in memory: a save copies what the invoice and game over
-// change, a load brings it back.
-class TMemoryPlayer : public IGamePlayerData {
- public:
-  struct TSaved {
-    std::int32_t Episode = 1, Level = 0, Coins = 0, Total = 0, Loss = 0, PersCount = 0;
-    std::vector<std::int32_t> Caps, Levels, Upgrades;
-  };
-  TSaved Stored;
-  std::vector<TSaved> Saves;
-
-  void Load(TGame& g) override {
-    g.CurrentEpisod = Stored.Episode;
-    g.CurrentLevel = Stored.Level;
-    g.CurrentCoins = Stored.Coins;
-    g.TotalCoins = Stored.Total;
-    g.Loss = Stored.Loss;
-    g.PersCount = Stored.PersCount;
-    g.Caps = Stored.Caps;
-    g.LevelMarks = Stored.Levels;
-    g.Upgrades = Stored.Upgrades;
-  }
-  bool Save(const TGame& g) override {
-    Stored = {g.CurrentEpisod, g.CurrentLevel, g.CurrentCoins, g.TotalCoins, g.Loss, g.PersCount, g.Caps,
-              g.LevelMarks, g.Upgrades};
-    Saves.push_back(Stored);
-    return true;
-  }
-  void ClearGame() override { Stored = {}; }
-  bool FinishGame(TGame& g) override { return Save(g); }
-  std::int32_t GetInteger(const std::string&) const override { return 0; }
-  void SetInteger(const std::string&, std::int32_t) override {}
-};
+using day_test::TMemoryPlayer;
 
 class DayEnd : public ServingDay {
  protected:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,7 @@ class TRecordingUi : public IGameInterface {
   std::map<std::string, TGameRect> Rects;
   std::vector<TEffectPaths> EffectPaths;
   std::vector<std::pair<int, int>> MouseMoves;
+  std::set<std::string> Objects;  // the objects that exist besides the windows
 
   void ShowModal(const std::string& w) override {
     Shown.push_back(w);
@@ -53,7 +55,7 @@ class TRecordingUi : public IGameInterface {
     Props[{w, "Visible"}] = "False";
   }
   std::string TopWindow() const override { return Stack.empty() ? std::string() : Stack.back(); }
-  bool HasObject(const std::string&) const override { return false; }
+  bool HasObject(const std::string& name) const override { return Objects.count(name) > 0; }
   void SetProperty(const std::string& w, const std::string& p, const std::string& v) override { Props[{w, p}] = v; }
   std::string GetProperty(const std::string& w, const std::string& p) const override {
     const auto it = Props.find({w, p});
@@ -78,6 +80,41 @@ class TRecordingUi : public IGameInterface {
   void MouseMoveAt(int x, int y) override { MouseMoves.emplace_back(x, y); }
   long TimesShown(const std::string& w) const { return std::count(Shown.begin(), Shown.end(), w); }
 };
+
+// The player's profile kept in memory: a save copies what the invoice and game over
+// change, a load brings it back.
+class TMemoryPlayer : public IGamePlayerData {
+ public:
+  struct TSaved {
+    std::int32_t Episode = 1, Level = 0, Coins = 0, Total = 0, Loss = 0, PersCount = 0;
+    std::vector<std::int32_t> Caps, Levels, Upgrades;
+  };
+  TSaved Stored;
+  std::vector<TSaved> Saves;
+
+  void Load(TGame& g) override {
+    g.CurrentEpisod = Stored.Episode;
+    g.CurrentLevel = Stored.Level;
+    g.CurrentCoins = Stored.Coins;
+    g.TotalCoins = Stored.Total;
+    g.Loss = Stored.Loss;
+    g.PersCount = Stored.PersCount;
+    g.Caps = Stored.Caps;
+    g.LevelMarks = Stored.Levels;
+    g.Upgrades = Stored.Upgrades;
+  }
+  bool Save(const TGame& g) override {
+    Stored = {g.CurrentEpisod, g.CurrentLevel, g.CurrentCoins, g.TotalCoins, g.Loss, g.PersCount, g.Caps,
+              g.LevelMarks, g.Upgrades};
+    Saves.push_back(Stored);
+    return true;
+  }
+  void ClearGame() override { Stored = {}; }
+  bool FinishGame(TGame& g) override { return Save(g); }
+  std::int32_t GetInteger(const std::string&) const override { return 0; }
+  void SetInteger(const std::string&, std::int32_t) override {}
+};
+
 
 class WorkingDay : public episode_test::EpisodeFixture {
  protected:
