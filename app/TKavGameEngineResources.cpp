@@ -198,6 +198,8 @@ void TKavGameEngine::FillGameServices() {
   GameServices.MousePos = [this] { return TGamePoint{MouseX, MouseY}; };
   GameServices.LastKey = [this] { return LastKey; };
   GameServices.DebugKeys = [this] { return DebugMode == kDebugCode; };
+  GameServices.DebugOverlay = [this] { return DebugMode == kDebugCode && ShowDebugInfo; };
+  GameServices.LastWheel = [this] { return LastWheel; };
   GameServices.LastButton = [this] {
     return LastButton == platform::MouseButton::Right ? 1 : LastButton == platform::MouseButton::Middle ? 2 : 0;
   };

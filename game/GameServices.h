@@ -97,6 +97,10 @@ struct TGameServices {
   std::function<TGamePoint()> MousePos;
   std::function<int()> LastKey;
   std::function<bool()> DebugKeys;
+  // The developer's overlay is shown (the debug keys on and the overlay switched on).
+  std::function<bool()> DebugOverlay;
+  // The wheel steps of the last wheel event, positive away from the user.
+  std::function<int()> LastWheel;
   // The button of the last press or release: 0 left, 1 right, 2 middle.
   std::function<int()> LastButton;
   // Tells the player something that stops the game from going on (a message box).
