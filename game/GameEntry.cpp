@@ -124,8 +124,8 @@ void RegisterGameEntry(TGameServices& services, TGame& game) {
     StartNewGame(game);
   });
   services.Widget("WContinue_BPlaySaved_MouseUp", [&game] { ContinueSavedGame(game); });
+  // The notice only closes: it opens over the screen the player came from.
   services.Widget("WComingSoon_BOk_MouseUp", [&services] {
     if (services.Ui) services.Ui->HideModal("WComingSoon");
-    if (services.BackToTitle) services.BackToTitle();
   });
 }
