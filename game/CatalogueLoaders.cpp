@@ -49,7 +49,8 @@ bool IsShippedCatalogue(std::string_view file) {
   // arrive with later content and are only noted; each is added here when it ships.
   static constexpr std::string_view kShipped[] = {"Pers.xml",  "Films.xml",   "Roles.xml",
                                                   "Icons.xml", "Cups.xml",    "ZonesPrices.xml",
-                                                  "Zones.xml", "Burgers.xml", "Frames.xml"};
+                                                  "Zones.xml", "Burgers.xml", "Frames.xml",
+                                                  "Skills.xml"};
   for (std::string_view f : kShipped)
     if (f == file) return true;
   return false;

@@ -303,7 +303,7 @@ TEST(CatalogueLoadersTest, AMissingShippedCatalogueIsAnErrorAndALaterOneAHint) {
       {TCatalogue::Cups, "Cups.xml", 'E'},        {TCatalogue::ZonesPrices, "ZonesPrices.xml", 'E'},
       {TCatalogue::ZonesInShop, "Zones.xml", 'E'}, {TCatalogue::Roles, "Roles.xml", 'E'},
       {TCatalogue::Icons, "Icons.xml", 'E'},      {TCatalogue::Burgers, "Burgers.xml", 'E'},
-      {TCatalogue::Frames, "Frames.xml", 'E'},    {TCatalogue::Skills, "Skills.xml", 'H'},
+      {TCatalogue::Frames, "Frames.xml", 'E'},    {TCatalogue::Skills, "Skills.xml", 'E'},
       {TCatalogue::MapPoints, "MapPoints.xml", 'H'},
   };
   for (bool archive : {false, true})
@@ -357,8 +357,11 @@ TEST(CatalogueLoadersTest, LoadCataloguesReadsEveryCatalogueInOrder) {
     t.WriteCatalogue("Icons.xml", Xml("I", R"(<I ID="1" RoleID="1" Picture="Cup0.png"/>)"));
     t.WriteCatalogue("Burgers.xml", Xml("B", R"(<B ID="0"/>)"));
     t.WriteCatalogue("Frames.xml", Xml("F", R"(<F Picture="Cup0.png" Rect="10,12,90,100"/>)"));
+    t.WriteCatalogue("Skills.xml", Xml("S", R"(<S ID="0" Picture="Skill0.png" CaptionPicture="Ribbon0.png"/>)"));
     t.WriteCatalogue("Upgrades.xml", "<Upgrades>");  // never read: a broken one does no harm
     t.WritePicture("Cup0.png", 100, 120);
+    t.WritePicture("Skill0.png", 80, 100);
+    t.WritePicture("Ribbon0.png", 160, 40);
     for (const char* p : {"Rador_R1.png", "Rador_D1.png", "Rador_U1.png", "Rador.png"}) t.WritePicture(p, 16, 32);
     for (const char* p : kFixedGameplayPictures) t.WritePicture(p, 16, 32);
     if (archive) t.UseArchive();
@@ -372,13 +375,14 @@ TEST(CatalogueLoadersTest, LoadCataloguesReadsEveryCatalogueInOrder) {
                               "TGame.LoadRole (Roles.xml) - Done", "TGame.LoadIcon (Icons.xml) - Done",
                               "TGame.LoadCups (Cups.xml) - Done", "TGame.LoadZonesPrices (ZonesPrices.xml) - Done",
                               "TGame.LoadBurgers (Burgers.xml) - Done", "TGame.LoadFrames (Frames.xml) - Done",
+                              "TGame.LoadSkills (Skills.xml) - Done",
                               "TGame.LoadZonesInShop (Zones.xml) - Done", "TGame.ReLoadSurf - Done"}));
     std::vector<std::string> notes;
     for (const std::string& l : t.Lines('H'))
       if (l.find("not found") != std::string::npos || l.find("not exist") != std::string::npos) notes.push_back(l);
     const std::string where = archive ? ")  File not found in FileFolder" : ", Data/XMLS/)  File not found";
     EXPECT_EQ(notes, (std::vector<std::string>{
-                         "TGame.LoadSkills (Skills.xml" + where, "TGame.LoadMapPoints (MapPoints.xml" + where,
+                         "TGame.LoadMapPoints (MapPoints.xml" + where,
                          std::string("TGame.LoadUltimatePers - not exist file PersUltimate.txt") +
                              (archive ? " in GameFolder" : "")}));
     EXPECT_TRUE(t.Lines('E').empty()) << t.Lines('E').front();

@@ -128,6 +128,69 @@ TEST_F(ShippedCataloguesTest, TheBuildMakesEveryPictureOfTheHeroineAndTheCatalog
   for (const std::string& name : needed) EXPECT_TRUE(rendered.count(name)) << name << " is not made by the build";
 }
 
+// ---- The awards of the skills window ------------------------------------------------------
+
+struct SkillRow {
+  int id;
+  std::vector<std::int32_t> after;
+  const char* picture;
+  const char* caption;
+};
+
+// Each column's basic award first, its Pro award after it; public relations after every Pro.
+const std::vector<SkillRow> kSkillRows = {
+    {0, {}, "CupClothes.png", "BestClothingStyle.png"},
+    {1, {0}, "CupDressPro.png", "BestClothingStylePro.png"},
+    {2, {}, "CupHat.png", "BestHatStyle.png"},
+    {3, {2}, "CupHatPro.png", "BestHatStylePro.png"},
+    {4, {}, "CupAccess.png", "BestAccessoriesStyle.png"},
+    {5, {4}, "CupAccessPro.png", "BestAccessoriesStylePro.png"},
+    {6, {}, "CupService.png", "BestServiceSpeed.png"},
+    {7, {6}, "CupServiceSpeedPro.png", "BestServiceSpeedPro.png"},
+    {8, {}, "CupShoes.png", "BestFootwearStyle.png"},
+    {9, {8}, "CupShoesPro.png", "BestFootwearStylePro.png"},
+    {10, {1, 3, 5, 7, 9}, "CupLockedPro.png", "BestPublicRelationsPro.png"}};
+
+TEST_F(ShippedCataloguesTest, SkillsHoldElevenAwardsInOrderEachAfterTheSkillsItNeeds) {
+  ASSERT_TRUE(game_.LoadSkills("Skills.xml", TGame::kCatalogueFolder));
+  EXPECT_EQ(CatalogueLines('E'), std::vector<std::string>{});
+  EXPECT_EQ(CatalogueLines('W'), std::vector<std::string>{});
+  ASSERT_EQ(game_.Skills.size(), kSkillRows.size());
+  std::set<int> ids;
+  for (const TSkill& s : game_.Skills) ids.insert(s.ID);
+  for (std::size_t i = 0; i < kSkillRows.size(); ++i) {
+    const SkillRow& row = kSkillRows[i];
+    const TSkill& s = game_.Skills[i];
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(s.ID, row.id) << "the entries stand in skill order";
+    EXPECT_EQ(s.AfterSkill, row.after);
+    EXPECT_EQ(s.Picture, row.picture);
+    EXPECT_EQ(s.CaptionPicture, row.caption);
+    for (std::int32_t before : s.AfterSkill) {
+      EXPECT_NE(before, s.ID) << "a skill cannot wait for itself";
+      EXPECT_TRUE(ids.count(before)) << "AfterSkill names the unknown skill " << before;
+    }
+  }
+}
+
+// The cups and ribbons are made by the build, each name once, and none is an award's cup.
+TEST_F(ShippedCataloguesTest, TheBuildMakesEverySkillPictureAndNoneIsAnAwardsCup) {
+  const std::set<std::string> rendered = RenderedPictures();
+  ASSERT_TRUE(game_.LoadSkills("Skills.xml", TGame::kCatalogueFolder));
+  ASSERT_TRUE(game_.LoadCups("Cups.xml", TGame::kCatalogueFolder));
+  ASSERT_EQ(game_.Skills.size(), 11u);
+  std::set<std::string> names;
+  for (const TCup& c : game_.Cups) names.insert(c.Picture);
+  for (const TSkill& s : game_.Skills) {
+    SCOPED_TRACE(s.ID);
+    for (const std::string& picture : {s.Picture, s.CaptionPicture}) {
+      ASSERT_FALSE(picture.empty());
+      EXPECT_TRUE(rendered.count(picture)) << picture << " is not made by the build";
+      EXPECT_TRUE(names.insert(picture).second) << picture << " is named twice";
+    }
+  }
+}
+
 // ---- The burger counter's ingredients ---------------------------------------------------
 
 struct BurgerRule {
