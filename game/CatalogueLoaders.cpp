@@ -50,7 +50,7 @@ bool IsShippedCatalogue(std::string_view file) {
   static constexpr std::string_view kShipped[] = {"Pers.xml",  "Films.xml",   "Roles.xml",
                                                   "Icons.xml", "Cups.xml",    "ZonesPrices.xml",
                                                   "Zones.xml", "Burgers.xml", "Frames.xml",
-                                                  "Skills.xml"};
+                                                  "Skills.xml", "MapPoints.xml"};
   for (std::string_view f : kShipped)
     if (f == file) return true;
   return false;

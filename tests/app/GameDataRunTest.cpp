@@ -59,11 +59,11 @@ TEST_F(GameDataRun, TheCataloguesAreReadInTheirOrderBeforeTheTitle) {
                                   "TGame.LoadCups (Cups.xml) - Done", "TGame.LoadZonesPrices (ZonesPrices.xml) - Done",
                                   "TGame.LoadBurgers (Burgers.xml) - Done", "TGame.LoadFrames (Frames.xml) - Done",
                                   "TGame.LoadSkills (Skills.xml) - Done", "TGame.LoadZonesInShop (Zones.xml) - Done",
-                                  "LoadSceneTimerProc(90)"}),
+                                  "TGame.LoadMapPoints (MapPoints.xml) - Done", "LoadSceneTimerProc(90)"}),
             "")
       << log;
   // The catalogues a later version ships are noted, not errors.
-  for (const char* later : {"TGame.LoadMapPoints (MapPoints.xml", "TGame.LoadUltimatePers"})
+  for (const char* later : {"TGame.LoadUltimatePers"})
     EXPECT_NE(log.find(later), std::string::npos) << later;
   EXPECT_EQ(log.find("Upgrades.xml"), std::string::npos) << "that catalogue is not read";
   EXPECT_EQ(ErrorCount(log), 0) << log;

@@ -304,7 +304,7 @@ TEST(CatalogueLoadersTest, AMissingShippedCatalogueIsAnErrorAndALaterOneAHint) {
       {TCatalogue::ZonesInShop, "Zones.xml", 'E'}, {TCatalogue::Roles, "Roles.xml", 'E'},
       {TCatalogue::Icons, "Icons.xml", 'E'},      {TCatalogue::Burgers, "Burgers.xml", 'E'},
       {TCatalogue::Frames, "Frames.xml", 'E'},    {TCatalogue::Skills, "Skills.xml", 'E'},
-      {TCatalogue::MapPoints, "MapPoints.xml", 'H'},
+      {TCatalogue::MapPoints, "MapPoints.xml", 'E'},
   };
   for (bool archive : {false, true})
     for (const Case& c : cases) {
@@ -358,6 +358,8 @@ TEST(CatalogueLoadersTest, LoadCataloguesReadsEveryCatalogueInOrder) {
     t.WriteCatalogue("Burgers.xml", Xml("B", R"(<B ID="0"/>)"));
     t.WriteCatalogue("Frames.xml", Xml("F", R"(<F Picture="Cup0.png" Rect="10,12,90,100"/>)"));
     t.WriteCatalogue("Skills.xml", Xml("S", R"(<S ID="0" Picture="Skill0.png" CaptionPicture="Ribbon0.png"/>)"));
+    t.WriteCatalogue("MapPoints.xml",
+                     Xml("MapPoints", R"(<E RectOnMap="0,60,228,490"><Points><P pos="30,450"/></Points></E>)"));
     t.WriteCatalogue("Upgrades.xml", "<Upgrades>");  // never read: a broken one does no harm
     t.WritePicture("Cup0.png", 100, 120);
     t.WritePicture("Skill0.png", 80, 100);
@@ -376,13 +378,13 @@ TEST(CatalogueLoadersTest, LoadCataloguesReadsEveryCatalogueInOrder) {
                               "TGame.LoadCups (Cups.xml) - Done", "TGame.LoadZonesPrices (ZonesPrices.xml) - Done",
                               "TGame.LoadBurgers (Burgers.xml) - Done", "TGame.LoadFrames (Frames.xml) - Done",
                               "TGame.LoadSkills (Skills.xml) - Done",
-                              "TGame.LoadZonesInShop (Zones.xml) - Done", "TGame.ReLoadSurf - Done"}));
+                              "TGame.LoadZonesInShop (Zones.xml) - Done", "TGame.LoadMapPoints (MapPoints.xml) - Done",
+                              "TGame.ReLoadSurf - Done"}));
     std::vector<std::string> notes;
     for (const std::string& l : t.Lines('H'))
       if (l.find("not found") != std::string::npos || l.find("not exist") != std::string::npos) notes.push_back(l);
     const std::string where = archive ? ")  File not found in FileFolder" : ", Data/XMLS/)  File not found";
     EXPECT_EQ(notes, (std::vector<std::string>{
-                         "TGame.LoadMapPoints (MapPoints.xml" + where,
                          std::string("TGame.LoadUltimatePers - not exist file PersUltimate.txt") +
                              (archive ? " in GameFolder" : "")}));
     EXPECT_TRUE(t.Lines('E').empty()) << t.Lines('E').front();

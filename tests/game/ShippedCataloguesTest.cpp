@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/KavLogEngine.h"
+#include "engine/fx/KavParticleEffect.h"
 #include "engine/render/KavSurfaceEngine.h"
 #include "game/GameFiles.h"
 #include "game/GameServices.h"
@@ -376,6 +378,143 @@ TEST_F(BuiltFramePictures, EveryFrameOpensInsideItsPictureAndMasksFitTheOpenings
     EXPECT_LE(r.Bottom, f.Height);
     if (!f.Mask.empty()) {
       EXPECT_EQ(Size(f.Mask), (TGamePoint{r.Right - r.Left, r.Bottom - r.Top})) << f.Mask;
+    }
+  }
+}
+
+// ---- The map of the seven episodes ---------------------------------------------------------
+
+// The map's catalogue and effects, read from the built game folder as the game reads them.
+class BuiltMap : public BuiltBurgerPictures {
+ protected:
+  static constexpr int kMapWidth = 1600, kMapHeight = 600;
+  static constexpr int kTopKept = 60, kButtonsTop = 490;  // the map's buttons cover y > 490
+
+  static std::vector<std::string> EpisodeNames() {
+    return {"West", "Pirat", "Fam", "Skaska", "Fant", "Sport", "Indeec"};
+  }
+
+  // Every effect the map starts: the nine of its own, the three poster effects and the
+  // completion effect of every episode, the heroine's figure and the Play button's glow.
+  static std::vector<std::string> MapEffectFiles() {
+    std::vector<std::string> files = {"efMap_Korabl.xml", "efMap_Samolet.xml", "efMap_Smoke.xml",
+                                      "efMap_Stars.xml",  "efMap_Vint.xml",    "efMap_Yahta1.xml",
+                                      "efMap_Yahta2.xml", "efMap_Yahta3.xml",  "efMap_Yahta4.xml",
+                                      "efMirelOnMap.xml", "efMapPlayGlow.xml"};
+    for (const std::string& n : EpisodeNames())
+      for (const std::string& f : {"efMap_Afisa_" + n + "_Rays.xml", "efMap_Afisa_" + n + ".xml",
+                                   "efMap_Afisa_" + n + "_Stars.xml", "efMapDone_" + n + ".xml"})
+        files.push_back(f);
+    return files;
+  }
+
+  // The bare names of the built pictures a particle effect may draw (its picture folders).
+  static std::set<std::string> EffectPictures() {
+    std::set<std::string> names;
+    const std::filesystem::path pictures = std::filesystem::path(TAVORIN_GAME_DIR) / "Data" / "Pictures";
+    for (const char* folder : {"Effects", "Fishes", "Title", "Dialogs", "Interface"}) {
+      if (!std::filesystem::is_directory(pictures / folder)) continue;
+      for (const auto& e : std::filesystem::directory_iterator(pictures / folder))
+        names.insert(e.path().filename().string());
+    }
+    return names;
+  }
+
+  static bool Inside(const TGamePoint& p, const TGameRect& r) {
+    return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
+  }
+};
+
+TEST_F(BuiltMap, MapPointsHoldSevenEpisodesOfFourLevelsInsideTheirDistricts) {
+  ASSERT_TRUE(game_.LoadMapPoints("MapPoints.xml", TGame::kCatalogueFolder));
+  EXPECT_EQ(CatalogueLines('E'), std::vector<std::string>{});
+  EXPECT_EQ(CatalogueLines('W'), std::vector<std::string>{});
+  const std::vector<std::string> names = EpisodeNames();
+  ASSERT_EQ(game_.MapPoints.size(), names.size());
+  int lastRight = 0;
+  for (std::size_t e = 0; e < names.size(); ++e) {
+    const TMapPoint& m = game_.MapPoints[e];
+    SCOPED_TRACE(names[e]);
+    const TGameRect& r = m.RectOnMap;
+    // The districts lie side by side from left to right, inside the map.
+    EXPECT_GE(r.Left, lastRight);
+    EXPECT_LT(r.Left, r.Right);
+    EXPECT_LT(r.Top, r.Bottom);
+    EXPECT_LE(r.Right, kMapWidth);
+    EXPECT_GE(r.Top, 0);
+    EXPECT_LE(r.Bottom, kMapHeight);
+    lastRight = r.Right;
+    EXPECT_TRUE(Inside(m.HintOnMap, r)) << "the billboard is in its district";
+    ASSERT_EQ(m.Points.size(), 4u);
+    for (const TGamePoint& p : m.Points) {
+      EXPECT_TRUE(Inside(p, r)) << p.X << "," << p.Y << " lies outside its district";
+      EXPECT_GE(p.Y, kTopKept) << p.X;
+      EXPECT_LE(p.Y, kButtonsTop) << p.X << ": under the map's buttons";
+    }
+    ASSERT_EQ(m.EffectsInMapIfComplete.size(), 1u);
+    const TMapEffect& done = m.EffectsInMapIfComplete[0];
+    EXPECT_EQ(done.FileName, "efMapDone_" + names[e] + ".xml");
+    EXPECT_TRUE(Inside(done.Pos, r)) << "the completion effect plays over its own district";
+  }
+}
+
+// The points follow the bulb road from left to right, each at least 40 px from any other,
+// and each is one of the road's calm level spots of MapBack.jpg (its plain velvet disc,
+// where the markers and the heroine stand), so a point moved off the picture's spots fails.
+TEST_F(BuiltMap, TheLevelPointsAreTheCalmSpotsOfTheBulbRoad) {
+  ASSERT_TRUE(game_.LoadMapPoints("MapPoints.xml", TGame::kCatalogueFolder));
+  std::vector<TGamePoint> points;
+  for (const TMapPoint& m : game_.MapPoints) points.insert(points.end(), m.Points.begin(), m.Points.end());
+  ASSERT_EQ(points.size(), 28u);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i > 0) {
+      EXPECT_LT(points[i - 1].X, points[i].X) << "the road runs from left to right";
+    }
+    for (std::size_t j = i + 1; j < points.size(); ++j) {
+      const double d = std::hypot(points[i].X - points[j].X, points[i].Y - points[j].Y);
+      EXPECT_GE(d, 40.0) << "points " << i << " and " << j;
+    }
+  }
+  ASSERT_EQ(Size("MapBack.jpg"), (TGamePoint{kMapWidth, kMapHeight}));
+  const kav::TKavSurface* map = surfaces_.GetSurface("MapBack.jpg");
+  ASSERT_NE(map, nullptr);
+  constexpr int kSpot[3] = {0x2c, 0x0b, 0x3d};  // the spot's velvet
+  constexpr int kRadius = 10, kTolerance = 24;
+  for (const TGamePoint& p : points) {
+    int off = 0;
+    for (int dy = -kRadius; dy <= kRadius; ++dy)
+      for (int dx = -kRadius; dx <= kRadius; ++dx) {
+        if (dx * dx + dy * dy > kRadius * kRadius) continue;
+        const std::uint8_t* px = map->Row(p.Y + dy) + (p.X + dx) * 3;
+        for (int c = 0; c < 3; ++c)
+          if (std::abs(px[c] - kSpot[c]) > kTolerance) {
+            ++off;
+            break;
+          }
+      }
+    EXPECT_EQ(off, 0) << "no calm level spot at " << p.X << "," << p.Y;
+  }
+}
+
+// Every map effect is in the built game folder, loads as an effect, and draws only
+// pictures the build made in an effect picture folder.
+TEST_F(BuiltMap, EveryMapEffectIsBuiltLoadsAndFindsItsPictures) {
+  ASSERT_TRUE(game_.LoadMapPoints("MapPoints.xml", TGame::kCatalogueFolder));
+  std::vector<std::string> files = MapEffectFiles();
+  for (const TMapPoint& m : game_.MapPoints)
+    for (const TMapEffect& e : m.EffectsInMapIfComplete) files.push_back(e.FileName);
+  const std::set<std::string> pictures = EffectPictures();
+  ASSERT_FALSE(pictures.empty());
+  const std::filesystem::path folder = std::filesystem::path(TAVORIN_GAME_DIR) / "Data" / "Effects";
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    ASSERT_TRUE(std::filesystem::is_regular_file(folder / f)) << "not in the built game folder";
+    kav::TKavParticleEffect effect;
+    EXPECT_NO_THROW(effect.LoadFromFile((folder / f).string()));
+    EXPECT_GT(effect.SystemCount(), 0);
+    for (int s = 0; s < effect.SystemCount(); ++s) {
+      const std::string& picture = effect.GetSystem(s)->Resource();
+      EXPECT_TRUE(pictures.count(picture)) << picture << " is no built effect picture";
     }
   }
 }
