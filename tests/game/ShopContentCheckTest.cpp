@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,6 +114,8 @@ const FaultCase kFaults[] = {
      {},
      "level 0 has NeedUpgrade and the mini-game Hidden1 (its skills window never opens)"},
 };
+
+void PrintTo(const FaultCase& f, std::ostream* os) { *os << f.name; }
 
 class ShopContentFaults : public ShopContentCheckTest, public ::testing::WithParamInterface<FaultCase> {};
 
