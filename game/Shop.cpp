@@ -171,7 +171,9 @@ TGamePoint TGame::PriceTagPlace(std::size_t item) const {
       at = &Episod.Zones[static_cast<std::size_t>(replaced)];
       break;
     }
-  return {at->PosPicture.X + at->PictureWidth / 2 - 50, std::min(at->PosPicture.Y + at->PictureHeight - 27, 570)};
+  // Kept on the screen: a tag is 100 px wide.
+  return {std::clamp(at->PosPicture.X + at->PictureWidth / 2 - 50, 0, 700),
+          std::min(at->PosPicture.Y + at->PictureHeight - 27, 570)};
 }
 
 void TGame::PlacePriceTags(IGameInterface& ui) {
@@ -304,7 +306,7 @@ void TGame::ShowItemDescription(IGameInterface& ui, std::size_t item) {
   ui.SetProperty(kDescription, "Visible", "True");
   if (item < static_cast<std::size_t>(kPriceTags)) {
     const std::string tag = PriceTagName(static_cast<int>(item) + 1);
-    ui.SetProperty(tag, "Left", kav::IntToStr(left + 25));
+    ui.SetProperty(tag, "Left", kav::IntToStr(std::clamp(left + 25, 0, 700)));
     ui.SetProperty(tag, "Top", kav::IntToStr(top - 15));
   }
 }

@@ -132,6 +132,10 @@ TEST_F(Shop, OpeningShowsTheRoomTheTagsAndTheRecommendation) {
   }
   EXPECT_EQ(Prop("WShopUpgrade_LPrice" + std::to_string(ids.size() + 1), "Visible"), "False");
   EXPECT_EQ(Prop("WShopUpgrade_LTotalMoneyCount", "Caption"), "500");
+  // The tag of an item at the right wall stays on the screen.
+  game_.Episod.Zones[static_cast<std::size_t>(game_.GetZoneByID(35))].PosPicture = {740, 200};
+  game_.FillShop(false);
+  EXPECT_EQ(Prop("WShopUpgrade_LPrice" + std::to_string(ItemOf(35) + 1), "Left"), "700");
   // The recommendation (zone 20) has its arrow; the bucket its stars.
   EXPECT_NE(surfaces_.GetEffectFromList("efRecommended", "High"), nullptr);
   EXPECT_NE(surfaces_.GetEffectFromList("efStarInShop" + std::to_string(ItemOf(251)), "High"), nullptr);
