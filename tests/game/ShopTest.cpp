@@ -128,7 +128,7 @@ TEST_F(Shop, OpeningShowsTheRoomTheTagsAndTheRecommendation) {
     EXPECT_EQ(Prop(tag, "Visible"), "True") << tag;
     EXPECT_EQ(Prop(tag, "Caption"), "$ " + std::to_string(z.Price)) << tag;
     EXPECT_EQ(Prop(tag, "Picture"), z.Price > 500 ? "PricePanelRed.png" : "PricePanelGreen.png") << tag;
-    EXPECT_EQ(Prop(tag, "Left"), std::to_string(z.PosPicture.X + z.PictureWidth / 2 - 50)) << tag;
+    EXPECT_EQ(Prop(tag, "Left"), std::to_string(std::clamp(z.PosPicture.X + z.PictureWidth / 2 - 50, 0, 700))) << tag;
   }
   EXPECT_EQ(Prop("WShopUpgrade_LPrice" + std::to_string(ids.size() + 1), "Visible"), "False");
   EXPECT_EQ(Prop("WShopUpgrade_LTotalMoneyCount", "Caption"), "500");
