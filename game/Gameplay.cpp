@@ -2,6 +2,7 @@
 #include "game/GameEntry.h"
 #include "game/GameServices.h"
 #include "game/LevelResult.h"
+#include "game/Map.h"
 #include "game/PlayScreen.h"
 #include "game/SelectWindows.h"
 #include "game/Shop.h"
@@ -12,5 +13,6 @@ void RegisterGameplay(TGameServices& services, TGame& game) {
   RegisterPlayScreen(services, game);
   RegisterLevelResult(services, game);
   RegisterSelect(services, game);
+  RegisterMap(services, game);
   RegisterShop(services, game);
 }

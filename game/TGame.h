@@ -753,6 +753,69 @@ class TGame {
   void ShowMap();
   // The map after a level, a skill or Continue: its story page shown.
   void ShowStoryMap();
+  static constexpr const char* kMapList = "Map";
+  static constexpr const char* kMapPicture = "MapBack.jpg";
+  static constexpr const char* kMapFigure = "MirelOnMap.png";
+  static constexpr std::int32_t kMapEpisodes = 7;
+  static constexpr double kMapScrollMax = 800.0;   // the map is twice the screen's width
+  static constexpr double kMapScrollSpeed = 200.0;  // px per second
+  static constexpr double kMapWheelStep = 100.0;    // px per wheel step
+  double MapScroll = 0.0;       // screen x = map x - round(MapScroll)
+  double MapScrollSpeed = 0.0;  // px per second; 0 when still
+  bool MapArrowHeld = false;    // a scroll arrow is held down
+  Tick MapLastTick = 0;         // the map's last frame
+  TGamePoint MarkerPos{-100, -100};  // the heroine's figure, in map coordinates
+  // An effect of the list "Map" and its place in map coordinates (it is drawn at
+  // Pos - (MapScroll, 0)).
+  struct TMapEffectPlace {
+    std::string Name;
+    TGamePoint Pos;
+  };
+  std::vector<TMapEffectPlace> MapEffectNames;
+  bool MapPointsVisible = true;
+  std::int32_t MapAdviceStep = 0;
+  TGamePoint MapFigureSize, MapPointSize, MapPointDoneSize, MapPointSuperSize;
+  std::array<TGamePoint, 8> RadorMapSizes{};
+  // A level marker: its picture and the centre in map coordinates.
+  struct TMapMarker {
+    std::string Picture;
+    TGamePoint Centre;
+  };
+  // The game-complete window's figures: the sums in 64 bits, the total clamped.
+  struct TGameCompleteTotals {
+    std::int64_t Prizes = 0, PrizesMoney = 0, VipMoney = 0;
+    std::int32_t Total = 0;
+    bool Clamped = false;
+  };
+  TGameCompleteTotals GameCompleteTotals() const;
+  // Point `level` of episode `episode` (1-based), or nullptr: one warning per missing
+  // point while the map is open.
+  const TGamePoint* MapPointAt(std::int32_t episode, std::int32_t level) const;
+  // The markers of the levels as the map shows them now (all seven episodes with the
+  // debug overlay).
+  std::vector<TMapMarker> MapMarkers(bool allEpisodes) const;
+  // The finished episodes: 1 .. CurrentEpisod - 1, all seven once the game was won.
+  std::int32_t FinishedEpisodes() const;
+  std::int32_t MapScrollPixels() const;
+  TGameRect MapFigureRect() const;
+  void ScrollMapTo(double scroll);
+  void ChangeVisibleArrowInMap();
+  void DrawMapPoint(const std::string& dest);
+  void DrawMap();
+  void TickMap();
+  void MouseDownMap();
+  void MouseWheelMap(std::int32_t steps);
+  void MapPlay();
+  void ShowGameComplete();
+
+ private:
+  mutable std::vector<std::int32_t> MapPointsWarned;  // episode * 1000 + level
+  void StartMapEffects(Tick now);
+  void AddMapEffect(const std::string& file, TGamePoint pos, Tick now);
+  void LoadMapPictures();
+  bool MapDrawnUnder() const;
+
+ public:
 
   // ---- The day's result: money, goals, awards, closing, the invoice, game over -----
   // (game/MoneyEffects.cpp, game/DayEnd.cpp, game/Invoice.cpp, game/LevelResult.cpp)

@@ -42,7 +42,10 @@ const std::set<std::string> kNotYetShipped = {
     "WGameMenuBonus",        // the menu over a hidden-object mini-game
     "WGrannyAdvice",         // the tutorial's advice window
     "WHighScores",           // the high scores
+    "WMap_TFUltimate",       // the map's page of the Ultimate runs
+    "WRadorAdvice",          // the advice over the map
     "WSelectMiniGameLevel",  // the testers' mini-game chooser
+    "WUltimateQuest",        // the question before an Ultimate run
 };
 // Parts of names the code looks for inside window names ("contains"), not names.
 const std::set<std::string> kNameFragments = {
