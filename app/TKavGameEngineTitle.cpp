@@ -26,13 +26,9 @@ struct TLaterButton {
 };
 constexpr TLaterButton kLaterButtons[] = {
     {"WTitle_BUltimateMode_MouseUp", "the Ultimate mode map"},
-    {"WTitle_BSkills_MouseUp", "the skills screen"},
-    {"WTitle_BPrizes_MouseUp", "the prizes room"},
     {"WTitle_BPlayMovie_MouseUp", "the story replay"},
     {"WTitle_BStatistics_MouseUp", "the posters window"},
     {"WTitle_BHighScores_MouseUp", "the high scores"},
-    {"WGameMenu_BSkills_MouseUp", "the skills screen"},
-    {"WGameMenu_BDecorations_MouseUp", "the decorations"},
     {"WGameMenu_BInstructions_MouseUp", "the instructions"},
 };
 

@@ -5,6 +5,7 @@
 #include "game/Map.h"
 #include "game/PlayScreen.h"
 #include "game/SelectWindows.h"
+#include "game/Skills.h"
 #include "game/Shop.h"
 #include "game/TGame.h"
 
@@ -13,6 +14,7 @@ void RegisterGameplay(TGameServices& services, TGame& game) {
   RegisterPlayScreen(services, game);
   RegisterLevelResult(services, game);
   RegisterSelect(services, game);
+  RegisterSkills(services, game);
   RegisterMap(services, game);
   RegisterShop(services, game);
 }

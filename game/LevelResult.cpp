@@ -110,12 +110,11 @@ void RegisterLevelResult(TGameServices& services, TGame& game) {
   services.Widget("WLevelComplete_BQuit_MouseUp", [&services] {
     if (services.Ui) services.Ui->ShowModal("WAbortLevel");
   });
+  // The button and every prize label open the trophy room over the invoice.
   for (const char* name : {"WLevelComplete_BDecorations_MouseUp", "WLevelComplete_L5Items_MouseUp",
                            "WLevelComplete_LAllHappy_MouseUp", "WLevelComplete_LAllVeryHappy_MouseUp",
                            "WLevelComplete_LCombo2_MouseUp", "WLevelComplete_LCombo3_MouseUp",
-                           "WLevelComplete_LDoubleGoal_MouseUp"}) {
-    const std::string handler = "TKavGameEngine." + std::string(name);
-    services.Widget(name, [handler] { NotYet(handler, "the decorations"); });
-  }
+                           "WLevelComplete_LDoubleGoal_MouseUp"})
+    services.Widget(name, [&game] { game.ShowTrophyRoom(TGame::kReturnInvoice); });
   services.Widget("WGameOver_BOk_MouseUp", [&game] { game.GameOverOk(); });
 }

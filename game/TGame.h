@@ -747,6 +747,30 @@ class TGame {
   void ShowSkillsViewOnly(std::uint8_t marker);
   // The trophy room, returning to `marker`.
   void ShowTrophyRoom(std::uint8_t marker);
+  static constexpr std::int32_t kSkillCount = 11;  // the window's areas, skills 0..10
+  bool SkillTakeOffered = false;  // the open skills window lets one skill be taken
+  std::int32_t SkillHover = -1;   // the area whose hint and arrow show; -1 none
+  TGameState TrophyReturnState = TGameState::Title;  // the state the trophy room covers
+  std::vector<std::string> SkillProblemsSaid;        // each broken skill is said once
+  // Skill `skill` (its position in Skills.xml): learned by the player; why it stays
+  // locked for good (no entry, a bad AfterSkill), "" when it is sound.
+  bool SkillLearned(std::int32_t skill) const;
+  std::string SkillProblem(std::int32_t skill) const;
+  // SkillChoices anew: 100 for a sound skill not learned whose AfterSkill are learned.
+  void ComputeSkillChoices();
+  void FillSkillUpgrade();
+  void SelectTrophy(std::int32_t skill);
+  // "Take the award": the chosen skill on stage in "WCupInfo".
+  void TakeSkill();
+  // The award's continue: the skill is learned and saved, then the window is left.
+  void KeepAwardAndLeave();
+  // The skills window's continue, to where ReturnMarker says.
+  void LeaveSkills();
+  void DrawUpgrade();
+  void TickUpgrade();
+  void FillDecorations();
+  void LeaveTrophyRoom();
+  void DrawPrizes();
 
   // -- The map (game/Map.cpp, game/MapDrawing.cpp)
   // Opens the map of the episodes (state Map); the game won opens "WGameComplete".

@@ -47,6 +47,10 @@ const std::set<std::string> kNotYetShipped = {
     "WSelectMiniGameLevel",  // the testers' mini-game chooser
     "WUltimateQuest",        // the question before an Ultimate run
 };
+// Handler names a window's script calls that do not spell the widget they belong to.
+const std::set<std::string> kHandlerNamesOnly = {
+    "WGetUpgrade_BContinue",  // the award window's continue, "WCupInfo_BContinue"
+};
 // Parts of names the code looks for inside window names ("contains"), not names.
 const std::set<std::string> kNameFragments = {
     "WSelect",  // the selection mini-game windows
@@ -220,7 +224,7 @@ TEST(WidgetNames, EveryNameTheCodeSpellsExistsInTheGeneratedInterface) {
   const std::vector<UsedName> used = NamesInSources(kSource, {"app", "game"});
   EXPECT_GT(used.size(), 50u) << "the sources were read";
   for (const UsedName& u : used) {
-    if (kNotYetShipped.count(u.name) || kNameFragments.count(u.name)) continue;
+    if (kNotYetShipped.count(u.name) || kNameFragments.count(u.name) || kHandlerNamesOnly.count(u.name)) continue;
     EXPECT_TRUE(names.count(u.name) || startsARuntimeName(u.name))
         << u.where << ": \"" << u.name << "\" is no window or widget of the interface";
   }
