@@ -291,9 +291,8 @@ void RegisterMap(TGameServices& services, TGame& game) {
   services.Widget("WMap_BQuit_MouseUp", [&services] {
     if (services.Ui) services.Ui->ShowModal("WAbortLevel");
   });
-  // The trophy room and the skills window join these two buttons with their own code.
-  services.Widget("WMap_BPrizesRoom_MouseUp", [] { NotYet("TKavGameEngine.WMap_BPrizesRoom_MouseUp", "the trophy room"); });
-  services.Widget("WMap_BSkills_MouseUp", [] { NotYet("TKavGameEngine.WMap_BSkills_MouseUp", "the skills window"); });
+  services.Widget("WMap_BPrizesRoom_MouseUp", [&game] { game.ShowTrophyRoom(TGame::kReturnMap); });
+  services.Widget("WMap_BSkills_MouseUp", [&game] { game.ShowSkillsViewOnly(TGame::kReturnMap); });
   services.Widget("WGameComplete_BOK_MouseUp", [&services] {
     NotYet("TKavGameEngine.WGameComplete_BOK_MouseUp", "the high-score entry");
     if (services.BackToTitle) services.BackToTitle();

@@ -561,6 +561,27 @@ TEST_F(MapScreen, TheFinishedGamesOkReturnsToTheTitleWithAHint) {
   EXPECT_EQ(game_.TotalCoins, total);
 }
 
+// The trophy room and the skills window (only to look at) come back to the map.
+TEST_F(MapScreen, TheTrophyRoomAndTheSkillsReturnToTheMap) {
+  struct Case {
+    const char* button;
+    TGameState state;
+    const char* window;
+  };
+  const Case cases[] = {{"WMap_BPrizesRoom_MouseUp", TGameState::Prizes, "WDecorations"},
+                        {"WMap_BSkills_MouseUp", TGameState::Upgrade, "WSkillsUpgrade"}};
+  Points(MapText(7, 4));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    Open(1, 0);
+    game_.ReturnMarker = TGame::kReturnTitle;
+    Press(c.button);
+    EXPECT_EQ(game_.State, c.state);
+    EXPECT_EQ(windows_.TopWindow(), c.window);
+    EXPECT_EQ(game_.ReturnMarker, TGame::kReturnMap);
+  }
+}
+
 TEST_F(MapScreen, QuitAsksFirst) {
   Points(MapText(7, 4));
   Open(1, 0);
