@@ -103,7 +103,7 @@ class MapEffects : public ::testing::Test {
 };
 
 // The things that stay in one place: the windmill's wheel turns about the hub of the
-// tower drawn on the map, each yacht rocks at its mooring over the jetty, the heroine
+// tower drawn on the map, each yacht rides the swell at its mooring over the jetty, the heroine
 // stands centred on her place under her spotlight, and the Play glow is centred on the
 // button's plate.
 TEST_F(MapEffects, StillThingsStayWhereTheMapKeepsRoomForThem) {
@@ -122,23 +122,53 @@ TEST_F(MapEffects, StillThingsStayWhereTheMapKeepsRoomForThem) {
     SCOPED_TRACE(std::string(c.File) + " system " + std::to_string(c.System));
     LoadEffect(c.File);
     Start(c.File, 1000, 0, 0);
-    float turned = 0;
-    for (std::uint32_t t : {1010u, 1700u, 3300u, 1000u + 600000u}) {
+    float turned = 0, lowest = -1e9f, highest = 1e9f;
+    for (std::uint32_t t = 1010; t <= 6010; t += 100) {
       engine_.UpdateEffectList("Map", t);
       const std::vector<const TKavParticle*> p = Particles(c.File, c.System);
       ASSERT_EQ(p.size(), 1u) << t;
       EXPECT_NEAR(p[0]->Position().x, c.X, c.Slack) << t;
       EXPECT_NEAR(p[0]->Position().y, c.Y, c.Slack) << t;
       turned = std::max(turned, std::abs(p[0]->Rotation()));
+      lowest = std::max(lowest, p[0]->Position().y);
+      highest = std::min(highest, p[0]->Position().y);
     }
+    engine_.UpdateEffectList("Map", 1000 + 600000);
+    ASSERT_EQ(Particles(c.File, c.System).size(), 1u) << "gone after ten minutes";
     if (std::string(c.File) == "efMap_Vint.xml") {
       EXPECT_GT(turned, 1.0f) << "the wheel turns";
     }
     if (std::string(c.File).rfind("efMap_Yahta", 0) == 0) {
-      EXPECT_GT(turned, 0.03f) << "the yacht rocks";
-      EXPECT_LT(turned, 0.1f) << "and does not capsize";
+      EXPECT_GT(lowest - highest, 1.5f) << "the yacht rides the swell";
     }
     engine_.DeleteEffectFromList(c.File, "Map");
+  }
+}
+
+// The map draws every one of its effects in every frame, all seven episodes' posters and
+// fireworks at once: nothing is scaled and only the windmill's wheel (one small picture)
+// is turned, since a scaled or turned particle costs many times a plain one. Growing
+// bursts and puffs step through frames of their pictures instead.
+TEST_F(MapEffects, NothingIsScaledAndOnlyTheWindmillTurns) {
+  std::vector<std::string> files = {"efMap_Korabl.xml", "efMap_Samolet.xml", "efMap_Smoke.xml",  "efMap_Stars.xml",
+                                    "efMap_Vint.xml",   "efMap_Yahta1.xml",  "efMap_Yahta2.xml", "efMap_Yahta3.xml",
+                                    "efMap_Yahta4.xml", "efMirelOnMap.xml",  "efMapPlayGlow.xml"};
+  for (const char* n : kEpisodes)
+    for (const char* kind : {"_Rays.xml", ".xml", "_Stars.xml"}) files.push_back(std::string("efMap_Afisa_") + n + kind);
+  for (const char* n : kEpisodes) files.push_back(std::string("efMapDone_") + n + ".xml");
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    LoadEffect(f);
+    Start(f, 1000, 0, 0);
+    for (std::uint32_t t = 1020; t <= 9000; t += 20) engine_.UpdateEffectList("Map", t);
+    const TKavParticleEffect* e = engine_.GetEffectFromList(f, "Map");
+    ASSERT_NE(e, nullptr);
+    for (int s = 0; s < e->SystemCount(); ++s)
+      for (const TKavParticle* p : Particles(f, s)) {
+        EXPECT_FALSE(p->HasSizeMorph()) << "system " << s << " scales its picture";
+        EXPECT_EQ(p->HasRotation(), f == "efMap_Vint.xml") << "system " << s;
+      }
+    engine_.DeleteEffectFromList(f, "Map");
   }
 }
 
