@@ -230,6 +230,26 @@ TEST_F(MapScreen, ScrollingMovesByTimeAtAnyFrameRate) {
     }
 }
 
+// A frame after a long stall (the window was in the background) moves the map by at
+// most a second's worth; a clock going back moves it not at all.
+TEST_F(MapScreen, AStalledFrameMovesAtMostASecondsWorth) {
+  struct Case {
+    Tick gap;
+    double to;
+  };
+  const Case cases[] = {{5000, 200}, {1000, 200}, {250, 50}, {-3000, 0}};
+  Points(MapText(7, 4));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gap);
+    mouse_ = {400, 300};
+    Open(1, 0);
+    mouse_ = {799, 300};
+    now_ += c.gap;
+    game_.TickMap();
+    EXPECT_DOUBLE_EQ(game_.MapScroll, c.to);
+  }
+}
+
 TEST_F(MapScreen, ScrollingStopsAtTheMapsEndsAndTheArrowThereGoes) {
   Points(MapText(7, 4));
   Open(1, 0);
