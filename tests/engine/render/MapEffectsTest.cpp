@@ -114,9 +114,8 @@ TEST_F(MapEffects, StillThingsStayWhereTheMapKeepsRoomForThem) {
   } cases[] = {
       {"efMap_Vint.xml", 0, 35, 185, 0.01f},     {"efMap_Yahta1.xml", 0, 290, 328, 1.01f},
       {"efMap_Yahta2.xml", 0, 335, 330, 1.01f},  {"efMap_Yahta3.xml", 0, 385, 327, 1.01f},
-      {"efMap_Yahta4.xml", 0, 432, 329, 1.01f},  {"efMirelOnMap.xml", 2, 0, -0.7f, 0.71f},
-      {"efMirelOnMap.xml", 0, 0, -14, 0.01f},    {"efMirelOnMap.xml", 1, 0, 28, 0.01f},
-      {"efMapPlayGlow.xml", 0, 118, 26, 0.01f},
+      {"efMap_Yahta4.xml", 0, 432, 329, 1.01f},  {"efMirelOnMap.xml", 1, 0, -0.7f, 0.71f},
+      {"efMirelOnMap.xml", 0, 0, -14, 0.01f},    {"efMapPlayGlow.xml", 0, 118, 26, 0.01f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.File) + " system " + std::to_string(c.System));
@@ -146,10 +145,11 @@ TEST_F(MapEffects, StillThingsStayWhereTheMapKeepsRoomForThem) {
 }
 
 // The map draws every one of its effects in every frame, all seven episodes' posters and
-// fireworks at once: nothing is scaled and only the windmill's wheel (one small picture)
-// is turned, since a scaled or turned particle costs many times a plain one. Growing
-// bursts and puffs step through frames of their pictures instead.
-TEST_F(MapEffects, NothingIsScaledAndOnlyTheWindmillTurns) {
+// fireworks at once: nothing is scaled or tinted and only the windmill's wheel (one small
+// picture) is turned, since a scaled, turned or tinted particle costs many times a plain
+// one. Growing bursts and puffs step through frames of their pictures instead, and the
+// bursts' colours are drawn in.
+TEST_F(MapEffects, NothingIsScaledOrTintedAndOnlyTheWindmillTurns) {
   std::vector<std::string> files = {"efMap_Korabl.xml", "efMap_Samolet.xml", "efMap_Smoke.xml",  "efMap_Stars.xml",
                                     "efMap_Vint.xml",   "efMap_Yahta1.xml",  "efMap_Yahta2.xml", "efMap_Yahta3.xml",
                                     "efMap_Yahta4.xml", "efMirelOnMap.xml",  "efMapPlayGlow.xml"};
@@ -166,6 +166,7 @@ TEST_F(MapEffects, NothingIsScaledAndOnlyTheWindmillTurns) {
     for (int s = 0; s < e->SystemCount(); ++s)
       for (const TKavParticle* p : Particles(f, s)) {
         EXPECT_FALSE(p->HasSizeMorph()) << "system " << s << " scales its picture";
+        EXPECT_EQ(p->ColorValue(), 0.0f) << "system " << s << " tints its picture";
         EXPECT_EQ(p->HasRotation(), f == "efMap_Vint.xml") << "system " << s;
       }
     engine_.DeleteEffectFromList(f, "Map");
@@ -261,7 +262,7 @@ TEST_F(MapEffects, SmokeRisesFromTheChimneysAndStarsStayInTheSky) {
 
 // A finished episode's poster hangs centred on its billboard (the catalogue's HintOnMap),
 // its rays are centred there too, its glints stay on the billboard's frame, and its
-// fireworks burst above the billboard, every 3.6 s.
+// fireworks burst above the billboard, three every 5.4 s.
 TEST_F(MapEffects, PostersHangOnTheirBillboardsAndFireworksBurstAboveThem) {
   std::vector<TPointF> billboards, done;
   ReadMapPoints(billboards, done);
@@ -299,8 +300,11 @@ TEST_F(MapEffects, PostersHangOnTheirBillboardsAndFireworksBurstAboveThem) {
     const std::string fireworks = "efMapDone_" + n + ".xml";
     LoadEffect(fireworks);
     Start(fireworks, 1000, static_cast<int>(done[e].X), static_cast<int>(done[e].Y));
+    // Each burst keeps to the eight frames of one colour of the strip (the third to the
+    // gold ones) and shows them all as it opens; outside a burst its frame is -1.
     float brightest[3] = {0, 0, 0};
-    for (std::uint32_t t = 1050; t <= 1000 + 3 * 3600; t += 50) {
+    std::set<int> frames[3];
+    for (std::uint32_t t = 1050; t <= 1000 + 2 * 5400; t += 20) {
       engine_.UpdateEffectList("Map", t);
       for (int s = 0; s < 3; ++s)
         for (const TKavParticle* p : Particles(fireworks, s)) {
@@ -309,9 +313,18 @@ TEST_F(MapEffects, PostersHangOnTheirBillboardsAndFireworksBurstAboveThem) {
           EXPECT_GE(p->Position().y, -118.01f);
           EXPECT_LE(p->Position().y, -34.0f) << "a burst over the poster";
           brightest[s] = std::max(brightest[s], p->Alpha());
+          EXPECT_GE(p->Frame(), -1);
+          EXPECT_LT(p->Frame(), 32);
+          if (p->Frame() >= 0) frames[s].insert(p->Frame());
         }
     }
-    for (int s = 0; s < 3; ++s) EXPECT_GT(brightest[s], 0.9f) << "burst " << s << " never goes off";
+    for (int s = 0; s < 3; ++s) {
+      EXPECT_GT(brightest[s], 0.9f) << "burst " << s << " never goes off";
+      ASSERT_EQ(frames[s].size(), 8u) << "burst " << s;
+      EXPECT_EQ(*frames[s].begin() % 8, 0) << "burst " << s;
+      EXPECT_EQ(*frames[s].rbegin(), *frames[s].begin() + 7) << "burst " << s;
+    }
+    EXPECT_EQ(*frames[2].begin(), 0) << "the third burst is gold";
   }
 }
 
