@@ -80,6 +80,7 @@ void TGame::DrawMapPoint(const std::string& dest) {
     const TGamePoint size = m.Picture == "MapPoint.png"            ? MapPointSize
                             : m.Picture == "MapPointDoneSuper.png" ? MapPointSuperSize
                                                                    : MapPointDoneSize;
+    if (size.X <= 0) continue;  // its picture is missing, as the opening said once
     s->Draw(m.Picture, dest, m.Centre.X - dx - size.X / 2, m.Centre.Y - size.Y / 2);
   }
   if (!overlay) return;

@@ -415,6 +415,21 @@ TEST_F(MapScreen, MissingPointsDrawNothingAndAreSaidOnce) {
   }
 }
 
+// A marker picture missing from a damaged installation is said once, when the map
+// opens, not at every frame.
+TEST_F(MapScreen, AMissingMarkerPictureIsSaidOnceNotEveryFrame) {
+  Points(MapText(7, 4));
+  surfaces_.DeleteSurface("MapPoint.png");
+  ForgetLog();
+  Open(1, 1);
+  const std::size_t errors = Lines('E').size(), warnings = Lines('W').size();
+  EXPECT_EQ(errors, 1u) << "the picture's load";
+  for (int i = 0; i < 5; ++i) game_.DrawMap();
+  EXPECT_EQ(Lines('E').size(), errors);
+  EXPECT_EQ(Lines('W').size(), warnings);
+  EXPECT_EQ(game_.MapMarkers(false).size(), 4u);
+}
+
 // ---- Pressing on the map -----------------------------------------------------------------
 
 TEST_F(MapScreen, AFinishedEpisodesAreaOffersOnlyAHint) {
