@@ -71,41 +71,13 @@ bool EpisodeInThisVersion(const TGame& game, int episode) {
   return files && files->ReadFile(EpisodeFileName(episode), kEpisodeFolder, bytes) == TGameFiles::TRead::Ok;
 }
 
-// The notice over the title: a finished level goes back to the title first.
-void ShowComingSoon(TGame& game, const std::string& handler) {
-  NotYet(handler, EpisodeFileName(game.CurrentEpisod));
-  if (game.State != TGameState::Title && game.Services && game.Services->BackToTitle) game.Services->BackToTitle();
-  if (IGameInterface* ui = game.Services ? game.Services->Ui : nullptr) ui->ShowModal("WComingSoon");
-}
-
-bool StartPlayerLevel(TGame& game, const std::string& handler, const std::string& skipped) {
-  if (!EpisodeInThisVersion(game, game.CurrentEpisod)) {
-    ShowComingSoon(game, handler);
-    return false;
-  }
-  IGamePlayerData* player = game.Services ? game.Services->Player : nullptr;
-  const bool sameEpisode = game.Episod.FileName == EpisodeFileName(game.CurrentEpisod);
-  bool ok = sameEpisode ? game.LoadLevel(game.CurrentLevel)
-                        : ReadEpisodeAndLevel(game, game.CurrentEpisod, game.CurrentLevel, handler);
-  if (!ok) {
-    if (sameEpisode) NotifyDayCannotStart(game);
-    return false;
-  }
-  if (game.CurrentLevel == 0) {
-    game.AddStartZones();
-    if (player) player->Save(game);
-  }
-  if (!skipped.empty()) NotYet(handler, skipped);
-  return game.StartLevel();
-}
-
 bool ContinueSavedGame(TGame& game) {
-  const std::string handler = "WContinue_BPlaySaved_MouseUp";
   IGamePlayerData* player = game.Services ? game.Services->Player : nullptr;
   if (player) player->Save(game);
-  // Continue always reads the episode afresh.
-  game.Episod.FileName.clear();
-  return StartPlayerLevel(game, handler, "the map of episodes");
+  CloseContinueWindow(game);
+  // The episode is read by the map's Play, so a missing episode file is met there.
+  game.ShowStoryMap();
+  return true;
 }
 
 // The loading window moves to the middle of the screen and its ring of bulbs is

@@ -1,7 +1,6 @@
 #pragma once
-// The ways into the story from the title: a new game, and the saved game continued.
-// Both read the episode and its level; the working day itself opens once the play
-// screen is part of the game.
+// The ways into the story from the title: a new game starts its first day at once, the
+// saved game continued opens the map of the episodes.
 #include <string>
 
 class TGame;
@@ -22,20 +21,14 @@ std::string EpisodeFileName(int episode);
 // then the player is reset to a new game that owns the episode's start zones, and
 // saved. False, with the player untouched, when the level cannot start.
 bool StartNewGame(TGame& game);
-// The saved game: the player is saved, the episode and the level the player stands at
-// are read; on the first level of an episode its start zones are added and saved.
+// The saved game: the player is saved and the map opens; its Play reads the episode and
+// the level the player stands at.
 bool ContinueSavedGame(TGame& game);
 
 // False for an episode this version of the game does not ship: 2 to 7 unless the game
 // folder holds its file, and 8 (the game won). Other numbers are no episode at all and
 // fail when read.
 bool EpisodeInThisVersion(const TGame& game, int episode);
-// Starts the level the player stands at, as Continue does: the episode is read when it
-// is not the loaded one, its start zones are added on its first level (and saved), and
-// the level starts with its windows before play. An episode this version does not ship
-// opens the notice "WComingSoon" instead (false). `skipped` names what the finished
-// game shows before the level and this version not yet (a hint; may be empty).
-bool StartPlayerLevel(TGame& game, const std::string& handler, const std::string& skipped = "");
 
 // "WContinue_BNewGame_MouseUp", "WComingSoon_BOk_MouseUp" and "WContinue_BPlaySaved_MouseUp".
 void RegisterGameEntry(TGameServices& services, TGame& game);

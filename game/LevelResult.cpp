@@ -56,15 +56,17 @@ void TGame::LevelCompleteOk() {
                 "-" + kav::IntToStr(CurrentLevel + 1));
   if (Services && Services->Sound) Services->Sound->PlayLevelMusic("vibe-waiting_room.ogg");
   if (Services && Services->FadeToBlack) Services->FadeToBlack();
-  const std::string skipped = !Level.MiniGame.empty() ? "the hidden-object mini-game after a level"
-                              : Level.NeedUpgrade     ? "the skills window"
-                              : lastOfEpisode         ? "the trailer of the episode and the map of episodes"
-                                                      : "the map of episodes";
-  NotYet(kOkHandler, skipped);
-  // A level that cannot start (the player has heard why) leaves the finished day for
-  // the title.
-  if (!StartPlayerLevel(*this, kOkHandler) && State == TGameState::Complete && Services && Services->BackToTitle)
-    Services->BackToTitle();
+  // The hidden-object scene comes later; until then the day goes on as if it had none.
+  if (!Level.MiniGame.empty()) NotYet(kOkHandler, "the hidden-object scene");
+  if (Level.NeedUpgrade) {
+    ShowSkillUpgrade();
+    ReturnMarker = kReturnMapAfterLevel;
+    return;
+  }
+  const std::string trailer = Episod.Films.empty() ? std::string() : Episod.Films.front().TrailerWindow;
+  if (lastOfEpisode && !trailer.empty() && ui && ui->HasObject(trailer))
+    NotYet(kOkHandler, "the trailer of the finished episode");
+  ShowStoryMap();
 }
 
 void TGame::GameOverOk() {
@@ -85,8 +87,12 @@ void TGame::GameOverOk() {
       if (Services && Services->BackToTitle) Services->BackToTitle();
       return;
     }
-    if (!(CurrentEpisod == 1 && played <= 1)) NotYet(handler, "the shop");
-    StartLevel();
+    // The first two days of the story start again at once; any other goes through the
+    // shop.
+    if (CurrentEpisod == 1 && played <= 1 && !UltimateMode)
+      StartLevel();
+    else
+      ShowShop();
   } catch (const std::exception& e) {
     Log().AddError(handler + " " + e.what());
   }

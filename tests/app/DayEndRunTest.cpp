@@ -1,9 +1,11 @@
 // The real program at the end of a working day, under a fixed frame clock with the
 // testing keys on (F1 wins the day at its expert goal, F2 loses it):
 //   - the first episode won day by day: the invoice counted up, the profile banked after
-//     each OK, the statistics line, the windows before each next day, and after the last
-//     day the notice that the next episode is not in this version, also on Continue;
-//   - a lost day: game over, a longer day, the same level again;
+//     each OK, the statistics line, the map after each day (the skills window and the
+//     award first after the third), the shop before each next day, and after the last
+//     day the map's notice that the next episode is not in this version;
+//   - a lost day: game over, a longer day, the same level again (through the shop
+//     after the first days);
 //   - the next episode present in a copied installation: Continue leads to its film;
 //   - stuck and short profiles repaired on load and played on.
 // Each day is its own run, so that the profile can be read between the days.
@@ -43,8 +45,10 @@ constexpr const char* kNewPlayer = "2600 expect WYourName\n2700 text Anna\n2800 
 // Play on the title of a player at the first level: a new game starts at once; play
 // begins at about 3500.
 constexpr const char* kNewGame = "2600 expect WTitle\n2700 click 134 234\n3500 expect WGame\n";
-// Title Play, then the continue window's Play saved.
-constexpr const char* kContinue = "2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n";
+// Title Play, then the continue window's Play saved: the map opens, Enter plays.
+constexpr const char* kContinue =
+    "2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n2920 expect WMap\n"
+    "2920 key 13\n";
 
 constexpr const char* kEnvironment =
     "SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 LC_ALL= LC_MESSAGES= TAVORIN_FRAME_MS=20 TAVORIN_SEED=1 "
@@ -176,21 +180,22 @@ struct TWonDay {
   const char* Served;
   int TotalCoins, PersCount;
   const char* Saved;            // the hint of the OK: the episode and level saved
-  const char* Skipped;          // what the OK names as not in this version
+  const char* After;            // the window the OK leads to
 };
 
 const TWonDay kEpisode[] = {
-    {"1-1", "", "4000", "8", 4000, 8, "saved 1-2", "the map of episodes"},
-    {"1-2", "WAboutCustomer", "4000", "8", 8000, 16, "saved 1-3", "the map of episodes"},
-    {"1-3", "WNewFeature", "4500", "9", 12500, 25, "saved 1-4", "the skills window"},
-    {"1-4", "WAboutCustomer", "5000", "10", 17500, 35, "saved 2-1",
-     "the trailer of the episode and the map of episodes"},
+    {"1-1", "", "4000", "8", 4000, 8, "saved 1-2", "WMap"},
+    {"1-2", "WAboutCustomer", "4000", "8", 8000, 16, "saved 1-3", "WMap"},
+    {"1-3", "WNewFeature", "4500", "9", 12500, 25, "saved 1-4", "WSkillsUpgrade"},
+    {"1-4", "WAboutCustomer", "5000", "10", 17500, 35, "saved 2-1", "WMap"},
 };
 
 class DayEndRunEpisode : public DayEndRun {
  protected:
   // The script of day `d` up to the invoice's OK (pressed at `okAt`): F1 three seconds
-  // into play on the first day, a second after play begins on the others.
+  // into play on the first day, a second after play begins on the others. From the
+  // second day on, the money of the days before opens the shop: its first visit explains
+  // itself and shows the new bucket; Enter opens the doors.
   static std::string DayScript(std::size_t d, long& okAt) {
     if (d == 0) {
       okAt = 12700;
@@ -198,16 +203,19 @@ class DayEndRunEpisode : public DayEndRun {
              "\n9000 expect WLevelComplete\n10500 snapshot " + SnapshotPath("invoice-before-stamp-enu.png") +
              "\n12500 snapshot " + SnapshotPath("invoice-enu.png") + "\n12700 key 13\n";
     }
-    okAt = 11500;
-    return std::string(kContinue) + "3900 expect WBeforeLevel\n4000 key 13\n4500 expect " + kEpisode[d].WindowBefore +
-           "\n4600 key 13\n5100 expect WGame\n6000 key 112\n8500 expect WLevelComplete\n11500 key 13\n";
+    const std::string shop = d == 1 ? "3800 expect WShopUpgradeHint\n3900 key 13\n4100 expect WNewFeature\n4200 key 13\n"
+                                      "4400 expect WShopUpgrade\n4500 key 13\n"
+                                    : "3800 expect WShopUpgrade\n4500 key 13\n";
+    okAt = 13000;
+    return std::string(kContinue) + shop + "5500 expect WBeforeLevel\n5600 key 13\n6100 expect " +
+           kEpisode[d].WindowBefore + "\n6200 key 13\n6700 expect WGame\n7500 key 112\n10000 expect WLevelComplete\n" +
+           "13000 key 13\n";
   }
   void CheckDay(std::size_t d, const std::string& log);
   void CheckProfile(std::size_t d);
 };
 
-// The log of a won day: completed with the day's money, the OK banked it and named what
-// comes next; no error.
+// The log of a won day: completed with the day's money, the OK banked it once; no error.
 void DayEndRunEpisode::CheckDay(std::size_t d, const std::string& log) {
   const TWonDay& day = kEpisode[d];
   EXPECT_EQ(exitCode_, 0) << Output();
@@ -215,9 +223,7 @@ void DayEndRunEpisode::CheckDay(std::size_t d, const std::string& log) {
   EXPECT_EQ(FirstOutOfOrder(log, {std::string("TGame.StartLevel (") + day.Level + ")",
                                   "TGame.CreateCompleteEffect - Done",
                                   std::string("TGame.CreateCompleteLevelEvent - Done Money=") + day.Money,
-                                  std::string(kOkHandler) + " - " + day.Saved,
-                                  std::string(kOkHandler) + " - " + day.Skipped +
-                                      " is not part of this version of the game yet"}),
+                                  std::string(kOkHandler) + " - " + day.Saved}),
             "")
       << log;
   const std::vector<TLogLine> lines = TimedLines(log);
@@ -255,9 +261,11 @@ void DayEndRunEpisode::CheckProfile(std::size_t d) {
   }
 }
 
-// Each day won by F1 and its invoice's OK; the profile read after each. After the last
-// day the next episode is not in this version: the notice, then the title, nothing
-// lost; Continue in a new run shows the notice again.
+// Each day won by F1 and its invoice's OK; the profile read after each. After each day
+// the map opens (after the third the skills window first: Enter takes the award picked
+// for the player, Enter again leaves the stage). After the last day the next episode is
+// not in this version: the map's Play shows the notice, back on the map nothing is lost;
+// Continue in a new run leads to the notice again.
 TEST_F(DayEndRunEpisode, WonDayByDayItEndsAtTheComingSoonNotice) {
   MakeTester();
   for (const char* name :
@@ -268,23 +276,36 @@ TEST_F(DayEndRunEpisode, WonDayByDayItEndsAtTheComingSoonNotice) {
     long okAt = 0;
     std::string script = DayScript(d, okAt);
     const bool last = d + 1 == std::size(kEpisode);
-    script += last ? std::to_string(okAt + 1000) + " expect WComingSoon\n" + std::to_string(okAt + 1100) +
-                         " snapshot " + SnapshotPath("coming-soon-enu.png") + "\n" + std::to_string(okAt + 1200) +
-                         " key 13\n" + std::to_string(okAt + 1700) + " expect WTitle\n"
-                   : std::to_string(okAt + 1500) + " expect WBeforeLevel\n";
-    const std::string log = Play(script + std::to_string(okAt + 1800) + " quit\n");
+    auto at = [okAt](long ms, const std::string& action) { return std::to_string(okAt + ms) + " " + action + "\n"; };
+    if (std::string(kEpisode[d].After) == "WSkillsUpgrade")
+      script += at(1500, "expect WSkillsUpgrade") + at(1600, "key 13") + at(2100, "expect WCupInfo") +
+                at(4000, "key 13");
+    script += at(5000, "expect WMap");
+    if (last)
+      script += at(5100, "key 13") + at(5200, "expect WComingSoon") +
+                at(5300, "snapshot " + SnapshotPath("coming-soon-enu.png")) + at(5400, "key 13") +
+                at(5600, "expect WMap");
+    const std::string log = Play(script + at(5800, "quit"));
     CheckDay(d, log);
     CheckProfile(d);
     if (d == 0) {
-      // The invoice stood 2.5 s after F1; the next day starts with its own goals.
+      // The invoice stood 2.5 s after F1.
       EXPECT_NE(log.find(": the top window is WLevelComplete"), std::string::npos) << log;
-      EXPECT_NE(log.find("TGame.StartLevel (1-2) LevelTime=240000 DayLength=240000 " + GoalsOf(1)),
-                std::string::npos)
-          << log;
       ExpectCountedExpertInvoice(SnapshotPath("invoice-before-stamp-enu.png"), SnapshotPath("invoice-enu.png"));
     }
+    if (d == 1) {
+      // The day after the first starts with its own goals, after the shop.
+      EXPECT_EQ(FirstOutOfOrder(log, {"TGame.FillShop offers =",
+                                      "TGame.StartLevel (1-2) LevelTime=240000 DayLength=240000 " + GoalsOf(1)}),
+                "")
+          << log;
+    }
+    if (std::string(kEpisode[d].After) == "WSkillsUpgrade") {
+      const std::vector<int> skills = ListOf(Players(), "Skills");
+      EXPECT_EQ(std::count(skills.begin(), skills.end(), 1), 1) << "one award taken";
+    }
     if (last) {
-      EXPECT_NE(log.find(std::string(kOkHandler) + " - Scene2.xml is not part of this version of the game yet"),
+      EXPECT_NE(log.find("TKavGameEngine.WMap_BPlay_MouseUp - Scene2.xml is not part of this version of the game yet"),
                 std::string::npos)
           << log;
       ExpectSnapshot(SnapshotPath("coming-soon-enu.png"));
@@ -292,10 +313,10 @@ TEST_F(DayEndRunEpisode, WonDayByDayItEndsAtTheComingSoonNotice) {
   }
   const std::string players = Players();
   const std::string log =
-      Play(std::string(kContinue) + "3400 expect WComingSoon\n3500 key 13\n4000 expect WTitle\n4100 quit\n");
+      Play(std::string(kContinue) + "3400 expect WComingSoon\n3500 key 13\n4000 expect WMap\n4100 quit\n");
   EXPECT_EQ(exitCode_, 0) << Output();
   EXPECT_EQ(ErrorCount(log), 0) << log;
-  EXPECT_NE(log.find("WContinue_BPlaySaved_MouseUp - Scene2.xml is not part of this version of the game yet"),
+  EXPECT_NE(log.find("TKavGameEngine.WMap_BPlay_MouseUp - Scene2.xml is not part of this version of the game yet"),
             std::string::npos)
       << log;
   EXPECT_EQ(Players(), players) << "nothing lost";
@@ -307,8 +328,7 @@ struct TLostDay {
   const char* Name;
   const char* CurrentLevel;   // in the profile before the run
   const char* Before;         // the script from Continue into play
-  const char* AfterOk;        // what the OK leads to, checked by `expect`
-  bool Shop;                  // the OK names the shop
+  bool Shop;                  // the OK opens the shop (its doors opened by Enter)
 };
 
 void PrintTo(const TLostDay& c, std::ostream* os) { *os << c.Name; }
@@ -317,7 +337,7 @@ class DayEndRunLost : public DayEndRun, public ::testing::WithParamInterface<TLo
 
 // F2 in play: game over half a second later and the statistics line; its OK keeps
 // nothing of the day but 20 more per cent of day for the next attempt, which starts
-// the same level: at once on the first days, after the shop's place later.
+// the same level: at once on the first days, through the shop later.
 TEST_P(DayEndRunLost, GameOverAndTheSameLevelAgainWithALongerDay) {
   const TLostDay& c = GetParam();
   MakeTester();
@@ -325,8 +345,10 @@ TEST_P(DayEndRunLost, GameOverAndTheSameLevelAgainWithALongerDay) {
   const int level = std::stoi(c.CurrentLevel) + 1;
   const std::string shot = SnapshotPath(std::string("game-over-") + c.Name + ".png");
   fs::remove(shot);
+  const std::string after = c.Shop ? "8500 expect WShopUpgrade\n8600 key 13\n9800 expect WBeforeLevel\n"
+                                   : "8500 expect WGame\n";
   const std::string log = Play(std::string(c.Before) + "6000 key 113\n6600 expect WGameOver\n7500 snapshot " + shot +
-                               "\n7700 key 13\n8500 expect " + c.AfterOk + "\n8600 quit\n");
+                               "\n7700 key 13\n" + after + "9900 quit\n");
   EXPECT_EQ(exitCode_, 0) << Output();
   EXPECT_EQ(ErrorCount(log), 0) << log;
   const std::vector<TLogLine> lines = TimedLines(log);
@@ -338,10 +360,8 @@ TEST_P(DayEndRunLost, GameOverAndTheSameLevelAgainWithALongerDay) {
   ASSERT_GT(restarted, lost) << log;
   EXPECT_NE(lines[static_cast<std::size_t>(restarted)].Text.find("DayLength=288000 "), std::string::npos)
       << lines[static_cast<std::size_t>(restarted)].Text;
-  const std::string shop =
-      "TKavGameEngine.WGameOver_BOk_MouseUp - the shop is not part of this version of the game yet";
-  EXPECT_EQ(IndexOf(lines, shop) >= 0, c.Shop)
-      << log;
+  const long shop = IndexOf(lines, "TGame.FillShop offers =", lost);
+  EXPECT_EQ(shop >= 0 && shop < restarted, c.Shop) << log;
   EXPECT_NE(UserFile("StatGame.log").find("Anna lose level 1 - " + std::to_string(level) + "\n"), std::string::npos)
       << UserFile("StatGame.log");
   const std::string players = Players();
@@ -353,13 +373,12 @@ TEST_P(DayEndRunLost, GameOverAndTheSameLevelAgainWithALongerDay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, DayEndRunLost,
-    ::testing::Values(TLostDay{"FirstDay", "0", "2600 expect WTitle\n2700 click 134 234\n3500 expect WGame\n",
-                               "WGame", false},
+    ::testing::Values(TLostDay{"FirstDay", "0", "2600 expect WTitle\n2700 click 134 234\n3500 expect WGame\n", false},
                       TLostDay{"ThirdDay", "2",
                                "2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n"
-                               "3900 expect WBeforeLevel\n4000 key 13\n4500 expect WNewFeature\n4600 key 13\n"
-                               "5100 expect WGame\n",
-                               "WBeforeLevel", true}),
+                               "2920 expect WMap\n2920 key 13\n3900 expect WBeforeLevel\n4000 key 13\n"
+                               "4500 expect WNewFeature\n4600 key 13\n5100 expect WGame\n",
+                               true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- The next episode ----------------------------------------------------------------------
@@ -391,8 +410,8 @@ void PrintTo(const TStuckProfile& c, std::ostream* os) { *os << c.Name; }
 class DayEndRunStuckProfile : public DayEndRun, public ::testing::WithParamInterface<TStuckProfile> {};
 
 // A profile standing past the last level of the first episode has finished it: the
-// repair moves it on to the second episode's start, saved at once; Continue then shows
-// the notice instead of a level that does not exist.
+// repair moves it on to the second episode's start, saved at once; the map's Play then
+// shows the notice instead of a level that does not exist.
 TEST_P(DayEndRunStuckProfile, MovesOnToTheNextEpisodeAndContinueShowsTheNotice) {
   const TStuckProfile& c = GetParam();
   MakeTester();
@@ -432,10 +451,11 @@ TEST_F(DayEndRun, ShortListsArePaddedAndTheFirstDaysWinWritesIntoThem) {
     fs::remove(SnapshotPath(name));
   const std::string log =
       Play("2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click " + std::to_string(level.X) +
-               " " + std::to_string(level.Y) + "\n3100 click 400 330\n3900 expect WGame\n6500 key 112\n"
+               " " + std::to_string(level.Y) + "\n3100 click 400 330\n3120 expect WMap\n3120 key 13\n"
+               "3900 expect WGame\n6500 key 112\n"
                "8800 snapshot " + SnapshotPath("invoice-counting-deu.png") +
                "\n9000 expect WLevelComplete\n10500 snapshot " + SnapshotPath("invoice-before-stamp-deu.png") +
-               "\n12500 snapshot " + SnapshotPath("invoice-deu.png") + "\n12700 key 13\n14200 expect WBeforeLevel\n"
+               "\n12500 snapshot " + SnapshotPath("invoice-deu.png") + "\n12700 key 13\n14200 expect WMap\n"
                "14300 quit\n",
            "de_DE.UTF-8");
   EXPECT_EQ(exitCode_, 0) << Output();

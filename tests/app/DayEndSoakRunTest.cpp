@@ -502,10 +502,11 @@ int DayEndSoakRun::FreshStartSurfaces(const std::string& level) {
   const int index = std::stoi(level.substr(level.find('-') + 1)) - 1;
   SetValue("Players.dat", "CurrentEpisod", level.substr(0, level.find('-')));
   SetValue("Players.dat", "CurrentLevel", std::to_string(index));
-  // Play on the title; past the first level the continue window's Play saved.
+  // Play on the title; past the first level the continue window's Play saved and the
+  // map's Play.
   const std::string script = level == "1-1" ? "2600 expect WTitle\n2700 click 134 234\n5000 quit\n"
                                             : "2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n"
-                                              "2900 click 400 330\n5000 quit\n";
+                                              "2900 click 400 330\n2920 expect WMap\n2920 key 13\n5000 quit\n";
   const std::vector<std::pair<std::string, int>> alone = LevelStarts(TimedLines(Play(script, 60000)));
   EXPECT_EQ(ErrorCount(Log()), 0) << Log();
   EXPECT_EQ(alone.size(), 1u) << Log();

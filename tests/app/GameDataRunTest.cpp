@@ -111,10 +111,9 @@ TEST_F(GameDataRun, ContinueReadsTheLevelThePlayerStandsAt) {
   ASSERT_NE(players.find(was), std::string::npos) << players;
   players.replace(players.find(was), was.size(), "<CurrentLevel>2</CurrentLevel>");
   std::ofstream((User() / "Players.dat").string(), std::ios::binary) << players;
-  const std::string log = Play("2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n3400 quit\n");
+  const std::string log = Play("2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n2920 expect WMap\n2920 key 13\n3400 quit\n");
   EXPECT_EQ(exitCode_, 0) << Output();
   EXPECT_EQ(FirstOutOfOrder(log, {"TGame.LoadEpisod (Scene1.xml) - Done", "TGame.LoadLevel (2) - Done",
-                                  "WContinue_BPlaySaved_MouseUp - the map of episodes is not part",
                                   "TGame.StartLevel (1-3)"}),
             "")
       << log;

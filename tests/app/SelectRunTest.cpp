@@ -224,9 +224,10 @@ class TScript {
   std::string text_;
 };
 
-// Title Play, Continue's Play saved, the day's two windows: play begins at about 4600.
+// Title Play, Continue's Play saved, Enter on the map, the day's two windows: play begins
+// at about 4600.
 constexpr const char* kContinue =
-    "2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n"
+    "2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n2920 expect WMap\n2920 key 13\n"
     "3900 expect WBeforeLevel\n4000 key 13\n4500 expect WAboutCustomer\n4600 key 13\n5100 expect WGame\n";
 constexpr const char* kNewPlayer = "2600 expect WYourName\n2700 text Anna\n2800 key 13\n2900 quit\n";
 constexpr const char* kEnvironment =

@@ -637,7 +637,7 @@ TEST_F(ServingRun, ThreeFilmCustomersPutDownTogetherMakeACombo) {
   SetValue("Players.dat", "CurrentLevel", "1");
 
   const TSceneFixture& s = episode2;
-  TScript script("2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n"
+  TScript script("2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n2920 expect WMap\n2920 key 13\n"
                  "3900 expect WBeforeLevel\n4000 key 13\n4500 expect WNewFeature\n4600 key 13\n5100 expect WGame\n");
   // Seated on 101, 102 and 103 by about 32 s; each press lays the carried pictures over
   // the next customer.

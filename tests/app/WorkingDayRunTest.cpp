@@ -111,8 +111,8 @@ constexpr const char* kNewGame =
 // Only the name prompt answered: the player exists at the first level.
 constexpr const char* kNewPlayer = "2600 expect WYourName\n2700 text Anna\n2800 key 13\n2900 quit\n";
 
-// Title Play, then the continue window's Play saved.
-constexpr const char* kContinue = "2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n";
+// Title Play, then the continue window's Play saved: the map opens, Enter plays.
+constexpr const char* kContinue = "2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n2920 expect WMap\n2920 key 13\n";
 
 // A snapshot's path in the tests' output folder.
 std::string SnapshotPath(const std::string& name) {
@@ -198,9 +198,6 @@ TEST_P(WindowsBeforePlay, EnterLeadsThroughThemIntoPlay) {
   const std::string log = Play(std::string(kContinue) + "3900 expect WBeforeLevel\n4000 key 13\n4500 expect " +
                                c.SecondWindow + "\n4600 key 13\n5100 expect WGame\n5200 quit\n");
   EXPECT_EQ(exitCode_, 0) << Output();
-  EXPECT_NE(log.find("WContinue_BPlaySaved_MouseUp - the map of episodes is not part of this version of the game yet"),
-            std::string::npos)
-      << log;
   EXPECT_NE(log.find("TGame.StartLevel (1-" + std::to_string(std::stoi(c.Level) + 1) + ")"), std::string::npos) << log;
   EXPECT_EQ(ErrorCount(log), 0) << log;
 }

@@ -518,7 +518,7 @@ class LeavingTheInvoice : public DayEnd {
   }
 };
 
-TEST_F(LeavingTheInvoice, BanksTheDayAndStartsTheNextLevelAtOnce) {
+TEST_F(LeavingTheInvoice, BanksTheDayAndOpensTheMap) {
   WinLevel(0);
   game_.TotalCoins = 1000;
   game_.CurrentCoins = 300;
@@ -536,23 +536,29 @@ TEST_F(LeavingTheInvoice, BanksTheDayAndStartsTheNextLevelAtOnce) {
   EXPECT_EQ(saved.Levels[0], 1);
   EXPECT_EQ(Hints("TKavGameEngine.WLevelComplete_BOk_MouseUp - saved").front(),
             "TKavGameEngine.WLevelComplete_BOk_MouseUp - saved 1-2");
-  EXPECT_EQ(game_.LevelIndex, 1);
-  EXPECT_EQ(Hints("TGame.StartLevel (1-2)").size(), 1u);
+  // The map of the episodes opens with its story page; the next day starts from there.
+  EXPECT_EQ(game_.State, TGameState::Map);
+  EXPECT_EQ(windows_.TopWindow(), "WMap");
+  EXPECT_EQ(windows_.GetProperty("WMap_TFStory", "Visible"), "True");
+  EXPECT_TRUE(Hints("TGame.StartLevel").empty());
   EXPECT_EQ(windows_.TimesShown("WComingSoon"), 0);
 }
 
 // The last level of an episode rolls over to the next episode's first before the save,
-// whatever comes after it; an episode this version does not ship opens the notice.
+// whatever comes after it: the skills window for a level that needs it (back to the map
+// after the award), else the map; a level's hidden-object scene is named as not in this
+// version and the day goes on as if it had none.
 TEST_F(LeavingTheInvoice, TheLastLevelOfAnEpisodeRollsOverBeforeTheSave) {
   struct Case {
     const char* name;
     bool needUpgrade;
     const char* miniGame;
-    const char* hint;
+    const char* window;
+    TGameState state;
   };
-  for (const Case c : {Case{"plain", false, "", "the trailer of the episode and the map of episodes"},
-                       Case{"skills", true, "", "the skills window"},
-                       Case{"mini-game", false, "Scene1", "the hidden-object mini-game after a level"}}) {
+  for (const Case c : {Case{"plain", false, "", "WMap", TGameState::Map},
+                       Case{"skills", true, "", "WSkillsUpgrade", TGameState::Upgrade},
+                       Case{"mini-game", false, "Scene1", "WMap", TGameState::Map}}) {
     SCOPED_TRACE(c.name);
     player_.Saves.clear();
     titles_ = 0;
@@ -561,11 +567,16 @@ TEST_F(LeavingTheInvoice, TheLastLevelOfAnEpisodeRollsOverBeforeTheSave) {
     ASSERT_EQ(player_.Saves.size(), 1u);
     EXPECT_EQ(player_.Saves[0].Episode, 2);
     EXPECT_EQ(player_.Saves[0].Level, 0);
-    EXPECT_EQ(Hints("TKavGameEngine.WLevelComplete_BOk_MouseUp - " + std::string(c.hint)).size(), 1u);
-    EXPECT_EQ(Hints("TKavGameEngine.WLevelComplete_BOk_MouseUp - Scene2.xml is not part").size(), 1u);
-    EXPECT_EQ(titles_, 1);  // the notice opens over the title
-    EXPECT_EQ(windows_.TopWindow(), "WComingSoon");
-    EXPECT_TRUE(Lines('E').empty());
+    EXPECT_EQ(Hints("TKavGameEngine.WLevelComplete_BOk_MouseUp - the hidden-object scene").size(),
+              *c.miniGame ? 1u : 0u);
+    EXPECT_EQ(game_.State, c.state);
+    EXPECT_EQ(windows_.TopWindow(), c.window);
+    if (c.needUpgrade) EXPECT_EQ(game_.ReturnMarker, TGame::kReturnMapAfterLevel);
+    EXPECT_EQ(titles_, 0);
+    EXPECT_EQ(windows_.TimesShown("WComingSoon"), 0) << "the map's Play tells of the next episode";
+    // The small agency's game folder has no map pictures: only their lines are allowed.
+    for (const std::string& l : Lines('E'))
+      if (l.find("LoadSurfFromFileOrFileFolder") == std::string::npos) ADD_FAILURE() << l;
   }
 }
 
@@ -574,8 +585,7 @@ TEST_F(LeavingTheInvoice, ASecondOkOrOneOutsideTheInvoiceDoesNothing) {
   game_.LevelCompleteOk();
   game_.LevelCompleteOk();
   EXPECT_EQ(player_.Saves.size(), 1u);
-  EXPECT_EQ(game_.LevelIndex, 1);
-  EXPECT_EQ(Hints("TGame.StartLevel").size(), 1u);
+  EXPECT_EQ(windows_.TimesShown("WMap"), 1);
   // Game over's OK outside game over, too.
   game_.GameOverOk();
   EXPECT_EQ(player_.Saves.size(), 1u);
@@ -596,8 +606,18 @@ TEST_F(LeavingTheInvoice, GameOverReloadsThePlayerAndStartsTheSameLevelWithALong
   EXPECT_EQ(player_.Saves.size(), 1u);
   EXPECT_EQ(game_.LevelIndex, 1);
   EXPECT_EQ(Hints("TGame.StartLevel (1-2)").size(), 1u);
-  // Episode 1's first two levels start at once; later ones would open the shop first.
-  EXPECT_TRUE(Hints("TKavGameEngine.WGameOver_BOk_MouseUp - the shop").empty());
+  EXPECT_NE(game_.State, TGameState::Shop) << "episode 1's first two levels start at once";
+  // Any later level goes through the shop first.
+  ASSERT_TRUE(Open(serve_test::kOwned, 1));
+  player_.Stored.Episode = 2;
+  game_.CreateLoseLevelEvent();
+  PlayFor(600);
+  ASSERT_EQ(game_.State, TGameState::Lose);
+  ForgetLog();
+  game_.GameOverOk();
+  EXPECT_EQ(game_.State, TGameState::Shop);
+  EXPECT_EQ(windows_.TopWindow(), "WShopUpgrade");
+  EXPECT_TRUE(Hints("TGame.StartLevel").empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// A new game and Continue: which episode and level they read, what the player owns
-// afterwards, what is saved, and that a damaged episode costs the player nothing.
+// A new game, Continue and the map's Play: which episode and level they read, what the
+// player owns afterwards, what is saved, and that a damaged episode costs the player
+// nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,63 +110,82 @@ TEST_F(GameEntry, ANewGameThatCannotStartLeavesThePlayerUntouched) {
   }
 }
 
-TEST_F(GameEntry, ContinueOnTheFirstLevelOfAnEpisodeAddsItsStartZones) {
+// Continue saves the player and opens the map; the episode is read by the map's Play.
+TEST_F(GameEntry, ContinueOpensTheMapAndReadsNoEpisode) {
+  WriteScene(episode_test::kScene);
+  game_.CurrentEpisod = 1;
+  game_.CurrentLevel = 1;
+  ASSERT_TRUE(ContinueSavedGame(game_));
+  EXPECT_EQ(game_.State, TGameState::Map);
+  EXPECT_EQ(player_.Saves, 1);
+  EXPECT_TRUE(game_.Episod.FileName.empty());
+  EXPECT_EQ(game_.LevelIndex, -1);
+}
+
+TEST_F(GameEntry, PlayOnTheFirstLevelOfAnEpisodeAddsItsStartZones) {
   WriteScene(episode_test::kScene);
   game_.CurrentEpisod = 1;
   game_.CurrentLevel = 0;
   game_.Upgrades = {30, 20, -1, 999};
-  ASSERT_TRUE(ContinueSavedGame(game_));
-  EXPECT_EQ(player_.Saves, 2) << "saved before the episode is read and after the zones are added";
+  game_.MapPlay();
+  EXPECT_EQ(player_.Saves, 1) << "saved after the zones are added";
   EXPECT_EQ(player_.SavedUpgrades, (std::vector<std::int32_t>{30, 20, -1, 999, 101, 15}))
       << "appended, never removed; unknown IDs and -1 stay";
   EXPECT_EQ(player_.Clears, 0);
+  EXPECT_EQ(game_.LevelIndex, 0);
 }
 
-TEST_F(GameEntry, ContinueOnALaterLevelReadsThatLevelAndKeepsTheOwnedZones) {
+TEST_F(GameEntry, PlayOnALaterLevelReadsThatLevelAndKeepsTheOwnedZones) {
   WriteScene(episode_test::kScene);
   game_.CurrentEpisod = 1;
   game_.CurrentLevel = 1;
   game_.Upgrades = {30};
-  ASSERT_TRUE(ContinueSavedGame(game_));
+  game_.MapPlay();
   EXPECT_EQ(game_.LevelIndex, 1);
   EXPECT_EQ(game_.Level.Goal, 6);
-  EXPECT_EQ(player_.Saves, 1);
+  EXPECT_EQ(player_.Saves, 0);
   // The day's new features (AddZones of level 2) become the player's as the day starts.
   EXPECT_EQ(game_.Upgrades, (std::vector<std::int32_t>{30, 20}));
 }
 
-TEST_F(GameEntry, ContinueBeyondTheEpisodesOrLevelsRefusesWithOneErrorLine) {
+TEST_F(GameEntry, PlayOfAMissingEpisodeOrLevelRefusesWithOneErrorLine) {
   WriteScene(episode_test::kScene);
   struct Case {
     std::int32_t episode, level;
   };
-  for (const Case c : {Case{9, 0}, Case{0, 0}, Case{1, 5}}) {
+  for (const Case c : {Case{0, 0}, Case{1, 5}}) {
     SCOPED_TRACE(std::to_string(c.episode) + "-" + std::to_string(c.level));
     ForgetLog();
     notices_.clear();
     game_.CurrentEpisod = c.episode;
     game_.CurrentLevel = c.level;
-    EXPECT_FALSE(ContinueSavedGame(game_));
-    EXPECT_EQ(Lines('E').size(), 1u);
+    game_.MapPlay();
+    // The small game folder lacks the gameplay's pictures: their lines are not counted.
+    const std::vector<std::string> errors = Lines('E');
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& l) { return l.find("LoadSurfFromFileOrFileFolder") == std::string::npos; }),
+              1);
     EXPECT_EQ(notices_.size(), 1u);
+    EXPECT_EQ(player_.Saves, 0);
   }
 }
 
-// Episodes 2 to 7 come with a later version, and 8 is the game won: Continue tells the
-// player so with a notice (a hint, no error, no message box) and keeps the profile. An
-// episode whose file the game folder does hold is played.
-TEST_F(GameEntry, ContinueInAnEpisodeThisVersionDoesNotShipOpensTheNoticeWithoutAnError) {
+// Episodes 2 to 7 come with a later version: the map's Play says so (a hint, no error,
+// no message box) and keeps the profile. An episode whose file the game folder does hold
+// is played.
+TEST_F(GameEntry, PlayInAnEpisodeThisVersionDoesNotShipSaysSoWithoutAnError) {
   WriteScene(episode_test::kScene);
-  for (const std::int32_t episode : {2, 7, 8}) {
+  for (const std::int32_t episode : {2, 7}) {
     SCOPED_TRACE("episode " + std::to_string(episode));
     ForgetLog();
     notices_.clear();
     game_.CurrentEpisod = episode;
     game_.CurrentLevel = 0;
-    EXPECT_FALSE(ContinueSavedGame(game_));
+    game_.MapPlay();
     EXPECT_TRUE(Lines('E').empty());
     EXPECT_TRUE(notices_.empty());
-    const std::string hint = "WContinue_BPlaySaved_MouseUp - Scene" + std::to_string(episode) +
+    EXPECT_EQ(player_.Saves, 0);
+    const std::string hint = "TKavGameEngine.WMap_BPlay_MouseUp - Scene" + std::to_string(episode) +
                              ".xml is not part of this version of the game yet";
     const std::vector<std::string> hints = Lines('H');
     EXPECT_EQ(std::count_if(hints.begin(), hints.end(),
@@ -175,7 +195,7 @@ TEST_F(GameEntry, ContinueInAnEpisodeThisVersionDoesNotShipOpensTheNoticeWithout
   }
   WriteScene(episode_test::kScene, "Scene2.xml");
   game_.CurrentEpisod = 2;
-  EXPECT_TRUE(ContinueSavedGame(game_));
+  game_.MapPlay();
   EXPECT_EQ(game_.Episod.FileName, "Scene2.xml");
 }
 
