@@ -29,7 +29,8 @@ constexpr int kCellWidth = 112;
 constexpr int kCellHeight = 180;  // the tallest picture (the outline, 160) and a label
 constexpr int kLabelHeight = 12;
 
-// The sizes the content README gives, by the start of a picture's name (first match).
+// The sizes the content README gives, by the start of a picture's name (first match;
+// the map's figures by their end).
 struct SizeRule {
   const char* prefix;
   int width, height;
@@ -37,7 +38,13 @@ struct SizeRule {
 constexpr SizeRule kSizes[] = {
     {"Rador_Face", 80, 80}, {"Rador", 64, 128}, {"SmallCup", 40, 48}, {"Cup", 100, 120}};
 
+// The heroine's small figures on the map ("Rador_D1_map.png" ...).
+constexpr SizeRule kMapFigure{"_map.png", 40, 60};
+
 const SizeRule* RuleFor(const std::string& name) {
+  const std::string suffix = kMapFigure.prefix;
+  if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    return &kMapFigure;
   for (const SizeRule& r : kSizes)
     if (name.rfind(r.prefix, 0) == 0) return &r;
   return nullptr;
