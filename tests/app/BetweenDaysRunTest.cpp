@@ -6,6 +6,11 @@
 //   - the map: Continue opens it, its figure plays, an episode this version does not
 //     ship is still being filmed and costs nothing;
 //   - game over tries the same day again through the shop (at once on the first days).
+//   - skills: an award taken after the third day (also into short lists), the skills
+//     window only looked at from the game menu; the trophy room from the title and from
+//     the invoice;
+//   - the map's markers, its scrolling by time, a finished district's click, the game
+//     complete saved before its OK.
 // Profiles are written by the test: a player made through the name prompt, then its
 // episode, level, money and owned zones set in Players.dat.
 //
@@ -263,6 +268,246 @@ TEST_F(BetweenDaysRun, DeveloperPurseAddsAThousand) {
   EXPECT_EQ(exitCode_, 0) << Output();
   EXPECT_EQ(ErrorCount(log), 0) << log;
   EXPECT_EQ(TagValue(Players(), "CurrentCoins"), std::to_string(700 + 1000 - PriceOf(35)));
+}
+
+// ---- Skills and the trophy room ----------------------------------------------------------
+
+// From the map into a day that starts without the shop (no money), through its two
+// windows: play begins at about 5100.
+constexpr const char* kIntoThirdDay =
+    "2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n2900 click 400 330\n2920 expect WMap\n"
+    "2920 key 13\n3900 expect WBeforeLevel\n4000 key 13\n4500 expect WNewFeature\n4600 key 13\n5100 expect WGame\n";
+// F1 wins the day; Enter on the counted invoice.
+constexpr const char* kWinTheDay = "6000 key 112\n8500 expect WLevelComplete\n11500 key 13\n";
+
+TPoint CentreOf(const std::vector<int>& r) { return r[0] < 0 ? TPoint{} : TPoint{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2}; }
+
+// After the third day the skills window: the press on an area picks that award, "take"
+// shows it on stage, its continue learns it and opens the map.
+TEST_F(BetweenDaysRun, SkillIsTakenAfterTheThirdDay) {
+  MakeTester(1, 2, 0);
+  const TPoint hat = CentreOf(kav::test::WidgetRect("WSkillsUpgrade", "WSkillsUpgrade_LAreaHat1"));
+  ASSERT_GE(hat.X, 0);
+  for (const char* name : {"skills-enu.png", "award-enu.png"}) fs::remove(SnapshotPath(name));
+  const std::string log =
+      Play(std::string(kIntoThirdDay) + kWinTheDay + At(13000, "expect WSkillsUpgrade") + Click(13100, hat) +
+           At(13500, "snapshot " + SnapshotPath("skills-enu.png")) + At(13600, "key 13") +
+           At(14100, "expect WCupInfo") + At(16500, "snapshot " + SnapshotPath("award-enu.png")) +
+           At(16600, "key 13") + At(18000, "expect WMap") + At(18100, "quit"));
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(log), 0) << log;
+  const std::vector<int> skills = ListOf(Players(), "Skills");
+  ASSERT_EQ(skills.size(), 11u);
+  EXPECT_EQ(std::count(skills.begin(), skills.end(), 1), 1);
+  EXPECT_EQ(skills[2], 1) << "the hat award, picked by the press";
+  for (const char* name : {"skills-enu.png", "award-enu.png"}) EXPECT_GT(fs::file_size(SnapshotPath(name)), 1000u);
+}
+
+// Lists shorter than the template's are padded on load (one warning each, no error); the
+// award taken after the day is written into the padded list.
+TEST_F(BetweenDaysRun, ShortListsArePaddedAndTheAwardIsWrittenIntoThem) {
+  MakeTester(1, 2, 0);
+  SetValue("Players.dat", "Skills", "1");
+  SetValue("Players.dat", "Caps", "3");
+  const std::string log = Play(std::string(kIntoThirdDay) + kWinTheDay + At(13000, "expect WSkillsUpgrade") +
+                               At(13600, "key 13") + At(14100, "expect WCupInfo") + At(16600, "key 13") +
+                               At(18000, "expect WMap") + At(18100, "quit"));
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(log), 0) << log;
+  const std::vector<kav::test::TLogLine> lines = kav::test::TimedLines(log);
+  EXPECT_EQ(kav::test::CountOf(lines, "TKavGameEngine.LoadPlayer - repaired Skills: 1 values padded to 11"), 1) << log;
+  EXPECT_EQ(kav::test::CountOf(lines, "TKavGameEngine.LoadPlayer - repaired Caps: 1 values padded to 9"), 1) << log;
+  const std::string players = Players();
+  const std::vector<int> skills = ListOf(players, "Skills"), caps = ListOf(players, "Caps");
+  EXPECT_EQ(skills.size(), 11u) << players;
+  EXPECT_EQ(std::count(skills.begin(), skills.end(), 1), 2) << "the old one and the new one";
+  EXPECT_EQ(caps.size(), 9u) << players;
+}
+
+// From the game menu the skills window is only looked at: no take button; its continue
+// (Escape) goes back to the game menu, and the day goes on.
+TEST_F(BetweenDaysRun, SkillsFromTheGameMenuAreOnlyLookedAt) {
+  MakeTester(1, 2, 0);
+  const TPoint skills = ButtonCentre("WGameMenu", "WGameMenu_BSkills");
+  const TPoint resume = ButtonCentre("WGameMenu", "WGameMenu_BResume");
+  ASSERT_GE(skills.X, 0);
+  ASSERT_GE(resume.X, 0);
+  fs::remove(SnapshotPath("skills-look-enu.png"));
+  const std::string log =
+      Play(std::string(kIntoThirdDay) + At(5500, "key 27") + At(5800, "expect WGameMenu") + Click(5900, skills) +
+           At(6400, "expect WSkillsUpgrade") + At(6500, "snapshot " + SnapshotPath("skills-look-enu.png")) +
+           At(6900, "key 27") +
+           At(7400, "expect WGameMenu") + Click(7500, resume) + At(8000, "expect WGame") + At(8100, "quit"));
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(log), 0) << log;
+  const std::vector<int> learned = ListOf(Players(), "Skills");
+  EXPECT_EQ(std::count(learned.begin(), learned.end(), 1), 0) << "nothing can be taken from the game menu";
+  EXPECT_EQ(log.find("TGame.ShowMap"), std::string::npos) << "the running day is not abandoned";
+}
+
+// The trophy room shows the awards won: a cup without an award is not there, a cup won
+// once stands without a count, a cup won twice with its "2". Compared with the room of a
+// player without awards.
+TEST_F(BetweenDaysRun, TrophyRoomShowsTheCupsWon) {
+  const TPoint prizes = ButtonCentre("WTitle", "WTitle_BPrizes");
+  ASSERT_GE(prizes.X, 0);
+  auto room = [&](const std::string& caps, const std::string& shot) {
+    MakeTester(1, 1, 0);
+    SetValue("Players.dat", "Caps", caps);
+    fs::remove(SnapshotPath(shot));
+    const std::string log = Play("2600 expect WTitle\n" + Click(2700, prizes) + At(3300, "expect WDecorations") +
+                                 Move(3300, {790, 590}) + At(3500, "snapshot " + SnapshotPath(shot)) +
+                                 At(3600, "key 27") + At(4000, "expect WTitle") + At(4100, "quit"));
+    EXPECT_EQ(exitCode_, 0) << Output();
+    EXPECT_EQ(ErrorCount(log), 0) << log;
+  };
+  room("0 0 0 0 0 0 0 0 0", "trophies-none-enu.png");
+  room("0 1 2 0 0 0 0 0 0", "trophies-enu.png");
+  TImage none, some;
+  ASSERT_TRUE(none.Read(SnapshotPath("trophies-none-enu.png")));
+  ASSERT_TRUE(some.Read(SnapshotPath("trophies-enu.png")));
+  auto differing = [&](const std::string& widget) {
+    const std::vector<int> r = kav::test::WidgetRect("WDecorations", widget);
+    EXPECT_GE(r[0], 0) << widget;
+    int n = 0;  // inside the label, clear of its neighbours' edges
+    for (int y = std::max(0, r[1] + 4); y < std::min(600, r[3] - 4); ++y)
+      for (int x = std::max(0, r[0] + 4); x < std::min(800, r[2] - 4); ++x)
+        if (std::abs(none.Sum(x, y) - some.Sum(x, y)) > 60) ++n;
+    return n;
+  };
+  EXPECT_EQ(differing("WDecorations_LCup1"), 0) << "no award 0";
+  EXPECT_GT(differing("WDecorations_LCup2"), 200) << "award 1 won once";
+  EXPECT_GT(differing("WDecorations_LCup3"), 200) << "award 2 won twice";
+  EXPECT_EQ(differing("WDecorations_LCup2_Count"), 0) << "no count for one";
+  EXPECT_GT(differing("WDecorations_LCup3_Count"), 20) << "the count 2";
+}
+
+// From the invoice the trophy room returns to the invoice.
+TEST_F(BetweenDaysRun, TrophyRoomFromTheInvoiceReturnsToIt) {
+  MakeTester(1, 2, 0);
+  const TPoint decorations = ButtonCentre("WLevelComplete", "WLevelComplete_BDecorations");
+  ASSERT_GE(decorations.X, 0);
+  const std::string log =
+      Play(std::string(kIntoThirdDay) + "6000 key 112\n8500 expect WLevelComplete\n" + Click(11000, decorations) +
+           At(11600, "expect WDecorations") + At(11700, "key 27") + At(12300, "expect WLevelComplete") +
+           At(12400, "quit"));
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(log), 0) << log;
+}
+
+// ---- The map ----------------------------------------------------------------------------
+
+// The markers: at episode 1 level 1 the first day is lit and the three to come are
+// bulbs, at level 3 the first three are lit. Compared below the figure's feet, the
+// second and third points change between the two maps, the first and the fourth do not,
+// and no marker stands in the next district.
+TEST_F(BetweenDaysRun, MapMarksTheDaysPlayed) {
+  auto map = [&](int level, const std::string& shot) {
+    MakeTester(1, level, 0);
+    SetValue("Players.dat", "Levels", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    fs::remove(SnapshotPath(shot));
+    const std::string log = Play(std::string(kToMap) + Move(3400, {400, 150}) +
+                                 At(3500, "snapshot " + SnapshotPath(shot)) + At(3600, "quit"));
+    EXPECT_EQ(exitCode_, 0) << Output();
+    EXPECT_EQ(ErrorCount(log), 0) << log;
+  };
+  map(1, "map-level1.png");
+  map(3, "map-level3.png");
+  TImage at1, at3;
+  ASSERT_TRUE(at1.Read(SnapshotPath("map-level1.png")));
+  ASSERT_TRUE(at3.Read(SnapshotPath("map-level3.png")));
+  const std::vector<TPoint> west = MapPointsOf(1), pirat = MapPointsOf(2);
+  ASSERT_EQ(west.size(), 4u);
+  ASSERT_EQ(pirat.size(), 4u);
+  auto differs = [&](TPoint p) {
+    int n = 0;
+    for (int y = p.Y + 5; y <= p.Y + 12; ++y)
+      for (int x = p.X - 8; x <= p.X + 8; ++x)
+        if (std::abs(at1.Sum(x, y) - at3.Sum(x, y)) > 60) ++n;
+    return n;
+  };
+  // Both maps open at scroll 0 (the points of episode 1 lie left of x 400).
+  EXPECT_EQ(differs(west[0]), 0) << "level 1 played on both";
+  EXPECT_GT(differs(west[1]), 20) << "level 2 played";
+  EXPECT_GT(differs(west[2]), 20) << "level 3 played";
+  EXPECT_EQ(differs(west[3]), 0) << "level 4 to come on both";
+  for (const TPoint p : pirat) EXPECT_EQ(differs(p), 0) << "no marker in the next district";
+}
+
+// Held at the right edge the map scrolls 200 px a second, whatever the frame rate: after
+// two seconds the picture has moved 400 px.
+TEST_F(BetweenDaysRun, MapScrollsByTimeAtTheEdge) {
+  for (const char* frameMs : {"20", "1"}) {
+    SCOPED_TRACE(frameMs);
+    MakeTester(1, 1, 0);
+    const std::string before = SnapshotPath(std::string("map-scroll0-") + frameMs + ".png");
+    const std::string after = SnapshotPath(std::string("map-scroll400-") + frameMs + ".png");
+    fs::remove(before);
+    fs::remove(after);
+    std::ofstream(Path("input.txt"), std::ios::trunc)
+        << std::string(kToMap) + Move(3400, {400, 300}) + At(3500, "snapshot " + before) + Move(3500, {799, 300}) +
+               Move(5500, {400, 300}) + At(5600, "snapshot " + after) + At(5700, "quit");
+    std::string env = kEnvironment;
+    env.replace(env.find("TAVORIN_FRAME_MS=20"), 19, std::string("TAVORIN_FRAME_MS=") + frameMs);
+    exitCode_ = Run(env + "LANG=en_US.UTF-8 TAVORIN_INPUT='" + Path("input.txt") + "'");
+    EXPECT_EQ(exitCode_, 0) << Output();
+    EXPECT_EQ(ErrorCount(Log()), 0) << Log();
+    TImage a, b;
+    ASSERT_TRUE(a.Read(before));
+    ASSERT_TRUE(b.Read(after));
+    // The sitcom street's houses (no effect runs there): the map at x + shift before is
+    // at x after; the shift that matches best is 400 px, give or take the one frame in
+    // which the mouse reached the edge or left it.
+    int best = 0, bestShift = 0, total = 0;
+    for (int shift = 380; shift <= 420; ++shift) {
+      int same = 0;
+      total = 0;
+      for (int y = 290; y < 346; y += 2)
+        for (int x = 70; x < 300; x += 2) {
+          ++total;
+          if (std::abs(a.Sum(x + shift, y) - b.Sum(x, y)) <= 30) ++same;
+        }
+      if (same > best) best = same, bestShift = shift;
+    }
+    EXPECT_NEAR(bestShift, 400, 200 * std::stoi(frameMs) / 1000 + 1);
+    EXPECT_GT(best, total * 9 / 10) << best << " of " << total;
+  }
+}
+
+// A finished episode's district on the map offers its Ultimate run, which comes with a
+// later version: one hint, the map stays.
+TEST_F(BetweenDaysRun, FinishedDistrictClickSaysTheUltimateModeIsNotInThisVersion) {
+  MakeTester(2, 0, 0);
+  const std::string log = Play(std::string(kToMap) + Click(3500, {120, 120}) + At(3700, "expect WMap") +
+                               At(3800, "quit"));
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(log), 0) << log;
+  EXPECT_NE(log.find("TKavGameEngine._MouseDown_Map - the Ultimate mode is not part of this version of the game yet"),
+            std::string::npos)
+      << log;
+}
+
+// A player who finished the last episode: Continue shows what the story earned, and the
+// profile already holds the win, the bonus and the story's start before OK.
+TEST_F(BetweenDaysRun, GameCompleteIsSavedBeforeItsOk) {
+  MakeTester(7, 3, 0);
+  SetValue("Players.dat", "CurrentEpisod", "8");
+  SetValue("Players.dat", "CurrentLevel", "0");
+  SetValue("Players.dat", "TotalCoins", "1000");
+  SetValue("Players.dat", "Caps", "1 1 0 0 0 0 0 0 0");
+  fs::remove(SnapshotPath("game-complete-enu.png"));
+  const std::string log = Play(std::string("2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n"
+                                           "2900 click 400 330\n3400 expect WGameComplete\n") +
+                               At(3500, "snapshot " + SnapshotPath("game-complete-enu.png")) + At(3600, "key 13") +
+                               At(4200, "expect WTitle") + At(4300, "quit"));
+  EXPECT_EQ(exitCode_, 0) << Output();
+  EXPECT_EQ(ErrorCount(log), 0) << log;
+  const std::string players = Players();
+  EXPECT_EQ(TagValue(players, "WinGame"), "1") << players;
+  EXPECT_EQ(TagValue(players, "CurrentEpisod"), "1");
+  EXPECT_EQ(TagValue(players, "CurrentLevel"), "0");
+  EXPECT_EQ(TagValue(players, "TotalCoins"), "2000") << "two awards at 500";
+  EXPECT_NE(log.find("the high-score entry is not part of this version of the game yet"), std::string::npos) << log;
 }
 
 }  // namespace
