@@ -29,9 +29,6 @@
 
 namespace {
 
-using bench_support::PrintRatio;
-using bench_support::RatioReporter;
-
 // ---- The shop
 
 constexpr double kShopFrameGoal = 1.5;
@@ -201,12 +198,7 @@ BENCHMARK(ShopFrameOurs)->Name("ShopFrame/ours")->Unit(benchmark::kMicrosecond)-
 BENCHMARK(ShopFramePlain)->Name("ShopFrame/plain")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  PrintRatio(reporter, "ShopFrame/ours", "ShopFrame/plain", kShopFrameGoal);
-  PrintRatio(reporter, "MapFrame/ours", "MapFrame/blits", kMapFrameGoal);
-  return 0;
+  return bench_support::RunWithRatios(argc, argv,
+                                      {{"ShopFrame/ours", "ShopFrame/plain", kShopFrameGoal},
+                                       {"MapFrame/ours", "MapFrame/blits", kMapFrameGoal}});
 }

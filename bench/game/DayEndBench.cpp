@@ -226,8 +226,6 @@ void CompleteFramePlay(benchmark::State& state) {
   state.counters["sent"] = static_cast<double>(sent);
 }
 
-using bench_support::PrintRatio;
-using bench_support::RatioReporter;
 
 
 }  // namespace
@@ -254,12 +252,7 @@ BENCHMARK(CompleteFramePlay)
     ->Iterations(kCompleteFrames);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  PrintRatio(reporter, "MoneyPictures500/ours", "MoneyPictures500/five", kMoneyGoal);
-  PrintRatio(reporter, "CompleteFrame/ours", "CompleteFrame/playframe", kCompleteGoal);
-  return 0;
+  return bench_support::RunWithRatios(argc, argv,
+                                      {{"MoneyPictures500/ours", "MoneyPictures500/five", kMoneyGoal},
+                                       {"CompleteFrame/ours", "CompleteFrame/playframe", kCompleteGoal}});
 }

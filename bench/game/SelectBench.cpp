@@ -32,8 +32,6 @@
 
 namespace {
 
-using bench_support::PrintRatio;
-using bench_support::RatioReporter;
 
 // ---- The colour blur
 
@@ -161,9 +159,6 @@ void PhotoFrameBlits(benchmark::State& state) {
   }
 }
 
-// ---- The run
-
-
 }  // namespace
 
 BENCHMARK(ColourBlurOurs)->Name("ColourBlur/ours")->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -172,12 +167,7 @@ BENCHMARK(PhotoFrameOurs)->Name("PhotoFrame/ours")->Unit(benchmark::kMicrosecond
 BENCHMARK(PhotoFrameBlits)->Name("PhotoFrame/blits")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  PrintRatio(reporter, "ColourBlur/ours", "ColourBlur/alpha", kColourBlurGoal);
-  PrintRatio(reporter, "PhotoFrame/ours", "PhotoFrame/blits", kPhotoFrameGoal);
-  return 0;
+  return bench_support::RunWithRatios(argc, argv,
+                                      {{"ColourBlur/ours", "ColourBlur/alpha", kColourBlurGoal},
+                                       {"PhotoFrame/ours", "PhotoFrame/blits", kPhotoFrameGoal}});
 }

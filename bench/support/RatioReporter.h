@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -48,6 +49,25 @@ inline void PrintRatio(const RatioReporter& r, const char* of, const char* to, d
     return;
   }
   std::printf("%s / %s = %.2fx (goal: at most %.1fx)%s\n", of, to, *ratio, goal, *ratio > goal ? " MISSED" : "");
+}
+
+// A pair of benchmarks and the goal of their ratio.
+struct TRatioGoal {
+  const char* Of;
+  const char* To;
+  double Goal;
+};
+
+// The main of a paired benchmark program: every benchmark run with the ratio reporter,
+// then one line per pair.
+inline int RunWithRatios(int argc, char** argv, std::initializer_list<TRatioGoal> pairs) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  for (const TRatioGoal& p : pairs) PrintRatio(reporter, p.Of, p.To, p.Goal);
+  return 0;
 }
 
 }  // namespace bench_support
