@@ -88,6 +88,7 @@ class TKavGameEngine {
   void LoadSplash(const std::string& fileName);
   void LoadSceneTimerProc(int percent);
   // Blocking cross-fade: `from` fades out over `via` in `duration` ms.
+  void DropPressesMadeMeanwhile();
   void DrawChangeState(const std::string& from, const std::string& via, int duration);
   // The frame last drawn fades to black over 700 ms.
   void FadeFrameToBlack();

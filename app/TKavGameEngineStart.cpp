@@ -3,6 +3,7 @@
 // blocking cross-fade the screen changes use.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "app/ResourceLookup.h"
 #include "app/TKavGameEngine.h"
@@ -133,6 +134,45 @@ void TKavGameEngine::BlockingFrames(int duration, const std::function<void(doubl
     Surfaces->DrawToDDrawBack(kMemorySurface);
     Surfaces->DDrawBackToPrimary(FullScreen);
     AdvanceFrameClock();
+  }
+  DropPressesMadeMeanwhile();
+}
+
+// What the player pressed while a blocking transition ran was aimed at the screen that
+// was fading away: presses and keys are dropped with their releases; anything else (a
+// release of what was pressed before, a move, the window's own events) is handled.
+void TKavGameEngine::DropPressesMadeMeanwhile() {
+  if (!window_) return;
+  using K = platform::EventKind;
+  std::set<int> droppedButtons, droppedKeys;
+  platform::Event e;
+  while (!closing_ && window_->PollEvent(e)) {
+    const int button = static_cast<int>(e.button);
+    bool drop = false;
+    switch (e.kind) {
+      case K::MouseDown:
+      case K::DoubleClick:
+        droppedButtons.insert(button);
+        drop = true;
+        break;
+      case K::KeyDown:
+        droppedKeys.insert(e.key);
+        drop = true;
+        break;
+      case K::MouseWheel:
+      case K::KeyPress:
+        drop = true;
+        break;
+      case K::MouseUp:
+        drop = droppedButtons.count(button) > 0;
+        break;
+      case K::KeyUp:
+        drop = droppedKeys.count(e.key) > 0;
+        break;
+      default:
+        break;
+    }
+    if (!drop) HandleEvent(e);
   }
 }
 

@@ -605,6 +605,26 @@ TEST_F(MainFormTest, PressesReachTheWidgetsAfterTheFirstSecondUnlessTheStateKeep
   EXPECT_EQ(hits, 2);
 }
 
+// A blocking transition (the screen fading to black between two screens) draws its own
+// frames: what the player pressed meanwhile was aimed at the screen going away and is
+// dropped with its release; a move is still followed.
+TEST_F(MainFormTest, PressesMadeDuringABlockingTransitionAreDropped) {
+  Start();
+  int presses = 0;
+  form_->Methods.Publish("_MouseDown_Title", [&] { ++presses; });
+  form_->Handlers.FillArrayOfAdressMetods(form_->Methods);
+  window_->PushMouse(EventKind::MouseDown, 50, 50);
+  window_->PushMouse(EventKind::MouseUp, 50, 50);
+  window_->PushMouse(EventKind::MouseMove, 70, 80);
+  form_->GameServices.FadeToBlack();
+  EXPECT_TRUE(window_->events.empty());
+  EXPECT_EQ(presses, 0);
+  EXPECT_EQ(form_->GameServices.MousePos().X, 70) << "the move was handled";
+  window_->PushMouse(EventKind::MouseDown, 50, 50);
+  form_->Pump();
+  EXPECT_EQ(presses, 1) << "after the transition presses count again";
+}
+
 TEST_F(MainFormTest, TheLanguageSwitchAppliesCaptionsAndTranslatedPicturesAndUndoesThem) {
   Start();
   const fs::path file = root_ / "Test.li";
