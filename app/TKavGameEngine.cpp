@@ -381,9 +381,13 @@ void TKavGameEngine::WM_DIRECTX_ACTIVATEProc() {
     IdleInstalled = true;
     // The display resources may have been lost while the window was inactive.
     Surfaces->RestoreDDrawSurfaces();
-    // A level paused under a window stays paused until the window lets it go on.
+    // A level paused under a window stays paused until the window lets it go on; so
+    // does one under the skills window or the trophy room opened from the game menu.
     const std::string top = Interface ? Interface->TopWindowName() : std::string();
-    if (top != "WGameMenu" && top != "WGameMenuBonus" && Game.State != TGameState::Menu) Game.ReInitTimers(now);
+    const bool overGameMenu = (Game.State == TGameState::Upgrade || Game.State == TGameState::Prizes) &&
+                              Game.ReturnMarker == TGame::kReturnGameMenu;
+    if (top != "WGameMenu" && top != "WGameMenuBonus" && Game.State != TGameState::Menu && !overGameMenu)
+      Game.ReInitTimers(now);
     if (FullScreen && !window_->IsVisible()) {
       window_->Minimize();
       window_->ShowNormal();

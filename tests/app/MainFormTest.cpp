@@ -356,6 +356,16 @@ TEST_F(MainFormTest, GameMenuOnTopKeepsTheTimersStoppedOnActivation) {
   clock_.Advance(5000);
   form_->WM_DIRECTX_ACTIVATEProc();
   EXPECT_TRUE(form_->Game.Paused);
+  // The skills window and the trophy room opened from the game menu cover it.
+  for (const TGameState state : {TGameState::Upgrade, TGameState::Prizes}) {
+    ui.top = state == TGameState::Upgrade ? "WSkillsUpgrade" : "WDecorations";
+    form_->Game.State = state;
+    form_->Game.ReturnMarker = TGame::kReturnGameMenu;
+    clock_.Advance(5000);
+    form_->WM_DIRECTX_ACTIVATEProc();
+    EXPECT_TRUE(form_->Game.Paused) << ui.top;
+  }
+  form_->Game.State = TGameState::Title;
   ui.top = "WGame";
   clock_.Advance(5000);
   form_->WM_DIRECTX_ACTIVATEProc();
