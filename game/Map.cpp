@@ -113,7 +113,7 @@ void TGame::StartMapEffects(Tick now) {
   MapEffectNames.clear();
   kav::TKavSurfaceEngine* s = Surf();
   if (!s) return;
-  s->DeleteEffectList(kMapList);
+  if (s->GetEffectListIndex(kMapList) >= 0) s->DeleteEffectList(kMapList);
   s->AddEffectList(kMapList);
   for (const char* file : kFixedMapEffects) AddMapEffect(file, {0, 0}, now);
   const std::int32_t finished = FinishedEpisodes();
@@ -210,7 +210,7 @@ void TGame::MapPlay() {
   ReLoadSurf();
   if (kav::TKavSurfaceEngine* s = Surf()) {
     s->DeleteSurface(kMapPicture);
-    s->DeleteEffectList(kMapList);
+    if (s->GetEffectListIndex(kMapList) >= 0) s->DeleteEffectList(kMapList);
   }
   MapEffectNames.clear();
   if (!LoadEpisod(EpisodeFileName(CurrentEpisod)) || !LoadLevel(CurrentLevel)) {

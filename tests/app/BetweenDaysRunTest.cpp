@@ -198,6 +198,7 @@ TEST_F(BetweenDaysRun, ShopShowsOffersAndABuyIsSavedAtOnce) {
            At(6800, "key 13") + At(7500, "expect WShopUpgrade") + At(7600, "quit"));
   EXPECT_EQ(exitCode_, 0) << Output();
   EXPECT_EQ(ErrorCount(log), 0) << log;
+  EXPECT_EQ(log.find("Effect List does not exists"), std::string::npos) << "the map's list is made anew quietly";
   const std::string players = Players();
   EXPECT_TRUE(Holds(ListOf(players, "Upgrades"), 35)) << players;
   EXPECT_EQ(TagValue(players, "CurrentCoins"), std::to_string(5000 - price));
