@@ -63,6 +63,8 @@ void TGame::PlaceCleanerAtStart(Tick now) {
   }
   MovePers(Cleaner, at, 1000, "", {}, kStEntrance, 0, lastEnd, at);
   SetStandingPicture(Cleaner, now);
+  Log().AddHint("TGame.PlaceCleanerAtStart - the cleaner " + PersTypes[static_cast<std::size_t>(type)].ID +
+                " comes in");
 }
 
 void TGame::ArriveHeroine(tPerson& p, Tick now) {

@@ -253,6 +253,11 @@ TEST_F(BetweenDaysRun, CleanerIsHiredThenHerTrainingIsOnSale) {
   EXPECT_NE(LastOffers(log).find(" 202 "), std::string::npos) << LastOffers(log);
   EXPECT_TRUE(Holds(ListOf(Players(), "Upgrades"), 201));
   EXPECT_FALSE(Holds(ListOf(Players(), "Upgrades"), 202)) << "the training was not booked";
+  EXPECT_EQ(FirstOutOfOrder(log, {"WBuyQuestion_BHire_MouseUp - zone 201",
+                                  "TGame.PlaceCleanerAtStart - the cleaner Charlady comes in",
+                                  "TGame.StartLevel (1-4)"}),
+            "")
+      << "the day after her hiring she walks in";
 }
 
 // The developer's purse: a click on the money label adds 1000, and the purchase after it
