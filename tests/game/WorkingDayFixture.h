@@ -48,7 +48,8 @@ class TRecordingUi : public IGameInterface {
     Stack.push_back(w);
     Props[{w, "Visible"}] = "True";
   }
-  void HideModal(const std::string& w) override {
+  void HideModal(const std::string& window) override {
+    const std::string w = window;  // `window` may be an element of the stack
     const auto it = std::find(Stack.rbegin(), Stack.rend(), w);
     if (it == Stack.rend()) return;
     Stack.erase(std::next(it).base());
