@@ -571,12 +571,15 @@ TEST_F(LeavingTheInvoice, TheLastLevelOfAnEpisodeRollsOverBeforeTheSave) {
               *c.miniGame ? 1u : 0u);
     EXPECT_EQ(game_.State, c.state);
     EXPECT_EQ(windows_.TopWindow(), c.window);
-    if (c.needUpgrade) EXPECT_EQ(game_.ReturnMarker, TGame::kReturnMapAfterLevel);
+    if (c.needUpgrade) {
+      EXPECT_EQ(game_.ReturnMarker, TGame::kReturnMapAfterLevel);
+    }
     EXPECT_EQ(titles_, 0);
     EXPECT_EQ(windows_.TimesShown("WComingSoon"), 0) << "the map's Play tells of the next episode";
     // The small agency's game folder has no map pictures: only their lines are allowed.
-    for (const std::string& l : Lines('E'))
+    for (const std::string& l : Lines('E')) {
       if (l.find("LoadSurfFromFileOrFileFolder") == std::string::npos) ADD_FAILURE() << l;
+    }
   }
 }
 
