@@ -35,10 +35,7 @@ void TGame::CreateCompleteLevelEvent() {
     LevelResultTaken = false;
     FreeResultScene();
     if (ui) ui->SetProperty(kInvoice, "OpeningEffectName", "efOpen2.xml");
-    if (s) {
-      if (s->GetEffectListIndex("Coins") >= 0) s->DeleteEffectList("Coins");
-      s->AddEffectList("Coins");
-    }
+    RecreateEffectList("Coins");
     for (std::int32_t n : ActiveMoney) {
       MoneyEffects[static_cast<std::size_t>(n)].Active = false;
       FreeMoney.push_back(n);

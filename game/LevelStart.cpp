@@ -38,13 +38,17 @@ std::int32_t TGame::DayLengthFor(std::int32_t levelTime, std::int32_t loss) {
   return static_cast<std::int32_t>(seconds) * 1000;
 }
 
+void TGame::RecreateEffectList(const std::string& list) {
+  kav::TKavSurfaceEngine* s = Surf();
+  if (!s) return;
+  if (s->GetEffectListIndex(list) >= 0) s->DeleteEffectList(list);
+  s->AddEffectList(list);
+}
+
 void TGame::CreateLevelEffectLists() {
   kav::TKavSurfaceEngine* s = Surf();
   if (!s) return;
-  for (const char* list : kLevelEffectLists) {
-    if (s->GetEffectListIndex(list) >= 0) s->DeleteEffectList(list);
-    s->AddEffectList(list);
-  }
+  for (const char* list : kLevelEffectLists) RecreateEffectList(list);
   for (std::size_t i = 0; i < Episod.Zones.size(); ++i) {
     TZones& z = Episod.Zones[i];
     if (!z.EffectList.empty() && s->GetEffectListIndex(z.EffectList) >= 0) s->DeleteEffectList(z.EffectList);

@@ -113,8 +113,7 @@ void TGame::StartMapEffects(Tick now) {
   MapEffectNames.clear();
   kav::TKavSurfaceEngine* s = Surf();
   if (!s) return;
-  if (s->GetEffectListIndex(kMapList) >= 0) s->DeleteEffectList(kMapList);
-  s->AddEffectList(kMapList);
+  RecreateEffectList(kMapList);
   for (const char* file : kFixedMapEffects) AddMapEffect(file, {0, 0}, now);
   const std::int32_t finished = FinishedEpisodes();
   for (std::int32_t i = 0; i < finished; ++i) {

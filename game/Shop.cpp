@@ -65,11 +65,7 @@ void TGame::ShowShop() {
     AutoContinueAt = 0;
     ShopHover = -1;
     ShopSelection = -1;
-    if (kav::TKavSurfaceEngine* s = Surf())
-      for (const char* list : {"High", "Coins"}) {
-        if (s->GetEffectListIndex(list) >= 0) s->DeleteEffectList(list);
-        s->AddEffectList(list);
-      }
+    for (const char* list : {"High", "Coins"}) RecreateEffectList(list);
     FillShop(true);
     State = TGameState::Shop;
     IGameInterface* ui = Services ? Services->Ui : nullptr;
@@ -127,8 +123,20 @@ void TGame::FillShop(bool rebuild) {
   }
 }
 
+const TZones& TGame::ShopZone(std::size_t item) const {
+  return Episod.Zones[static_cast<std::size_t>(ShopItems[item].ZoneIndex)];
+}
+
+// The zone an item takes the place of (its first UnVisibleIfZone in the episode), or the
+// item's own zone.
+const TZones& TGame::ReplacedZone(const TZones& z) const {
+  for (std::int32_t pos : z.UnVisibleIfZonePos)
+    if (pos >= 0 && static_cast<std::size_t>(pos) < Episod.Zones.size()) return Episod.Zones[static_cast<std::size_t>(pos)];
+  return z;
+}
+
 TGamePoint TGame::ShopItemCentre(std::size_t item) const {
-  const TZones& z = Episod.Zones[static_cast<std::size_t>(ShopItems[item].ZoneIndex)];
+  const TZones& z = ShopZone(item);
   return {z.PosPicture.X + z.PictureWidth / 2, z.PosPicture.Y + z.PictureHeight / 2};
 }
 
@@ -143,7 +151,7 @@ void TGame::StartShopEffects() {
   bool recommended = false;
   for (std::int32_t id : Episod.Recommendation) {
     for (std::size_t n = 0; n < ShopItems.size() && !recommended; ++n) {
-      if (Episod.Zones[static_cast<std::size_t>(ShopItems[n].ZoneIndex)].ID != id) continue;
+      if (ShopZone(n).ID != id) continue;
       const TGamePoint c = ShopItemCentre(n);
       s->AddEffectToList("efRecommended", "High", "efRecommended.xml", now, c.X, c.Y - 10);
       recommended = true;
@@ -154,7 +162,7 @@ void TGame::StartShopEffects() {
 }
 
 void TGame::StartShopStar(std::size_t item, std::uint32_t start) {
-  const TZones& z = Episod.Zones[static_cast<std::size_t>(ShopItems[item].ZoneIndex)];
+  const TZones& z = ShopZone(item);
   kav::TKavSurfaceEngine* s = Surf();
   if (!s || z.InShop != 2) return;
   if (s->GetEffectFromList(ShopStarName(item), "High") != nullptr) s->DeleteEffectFromList(ShopStarName(item), "High");
@@ -164,13 +172,7 @@ void TGame::StartShopStar(std::size_t item, std::uint32_t start) {
 
 // The place of an item's price tag: centred under the item (or the zone it replaces).
 TGamePoint TGame::PriceTagPlace(std::size_t item) const {
-  const TZones& z = Episod.Zones[static_cast<std::size_t>(ShopItems[item].ZoneIndex)];
-  const TZones* at = &z;
-  for (std::int32_t replaced : z.UnVisibleIfZonePos)
-    if (replaced >= 0 && static_cast<std::size_t>(replaced) < Episod.Zones.size()) {
-      at = &Episod.Zones[static_cast<std::size_t>(replaced)];
-      break;
-    }
+  const TZones* at = &ReplacedZone(ShopZone(item));
   // Kept on the screen: a tag is 100 px wide.
   return {std::clamp(at->PosPicture.X + at->PictureWidth / 2 - 50, 0, 700),
           std::min(at->PosPicture.Y + at->PictureHeight - 27, 570)};
@@ -181,7 +183,7 @@ void TGame::PlacePriceTags(IGameInterface& ui) {
   for (int n = 1; n <= kPriceTags; ++n) ui.SetProperty(PriceTagName(n), "Visible", "False");
   const std::size_t shown = std::min<std::size_t>(kPriceTags, ShopItems.size());
   for (std::size_t n = 0; n < shown; ++n) {
-    const TZones& z = Episod.Zones[static_cast<std::size_t>(ShopItems[n].ZoneIndex)];
+    const TZones& z = ShopZone(n);
     const std::string tag = PriceTagName(static_cast<int>(n) + 1);
     ui.SetPicture(tag, CurrentCoins < z.Price ? "PricePanelRed.png" : "PricePanelGreen.png");
     ui.SetProperty(tag, "Caption", currency + " " + kav::IntToStr(z.Price));
@@ -196,7 +198,7 @@ void TGame::PlacePriceTags(IGameInterface& ui) {
 
 std::int32_t TGame::ShopItemAt(TGamePoint at) const {
   for (std::size_t n = 0; n < ShopItems.size(); ++n)
-    if (InsideZone(Episod.Zones[static_cast<std::size_t>(ShopItems[n].ZoneIndex)], at))
+    if (InsideZone(ShopZone(n), at))
       return static_cast<std::int32_t>(n);
   return -1;
 }
@@ -212,7 +214,7 @@ void TGame::DrawShop() {
       if (!z.Picture.empty() && IsZonePresent(i)) s->Draw(z.Picture, kFrame, z.PosPicture.X, z.PosPicture.Y);
     }
     for (std::size_t n = 0; n < ShopItems.size(); ++n) {
-      const TZones& z = Episod.Zones[static_cast<std::size_t>(ShopItems[n].ZoneIndex)];
+      const TZones& z = ShopZone(n);
       if (z.InShop == 1 && static_cast<std::int32_t>(n) != ShopHover)
         s->Draw(z.Picture, kFrame, z.PosPicture.X, z.PosPicture.Y, 125, 0, 255);
       else
@@ -272,7 +274,7 @@ void TGame::HoverShopItem(std::int32_t item, Tick now) {
 void TGame::StartItemPop(const std::string& effect, std::size_t item, Tick start) {
   kav::TKavSurfaceEngine* s = Surf();
   if (!s) return;
-  const TZones& z = Episod.Zones[static_cast<std::size_t>(ShopItems[item].ZoneIndex)];
+  const TZones& z = ShopZone(item);
   const std::string name = effect + kav::IntToStr(item);
   for (const char* old : {"efUpItemMouseIn", "efUpItemMouseOut"}) {
     const std::string running = old + kav::IntToStr(item);
@@ -280,18 +282,12 @@ void TGame::StartItemPop(const std::string& effect, std::size_t item, Tick start
   }
   const TGamePoint c = ShopItemCentre(item);
   s->AddEffectToList(name, "High", effect + ".xml", static_cast<std::uint32_t>(std::max<Tick>(0, start)), c.X, c.Y);
-  std::string replaced = z.Picture;
-  for (std::int32_t pos : z.UnVisibleIfZonePos)
-    if (pos >= 0 && static_cast<std::size_t>(pos) < Episod.Zones.size()) {
-      replaced = Episod.Zones[static_cast<std::size_t>(pos)].Picture;
-      break;
-    }
   s->SetResourceForEffectFromList(name, "High", "Picture1", z.Picture);
-  s->SetResourceForEffectFromList(name, "High", "Picture2", replaced);
+  s->SetResourceForEffectFromList(name, "High", "Picture2", ReplacedZone(z).Picture);
 }
 
 void TGame::ShowItemDescription(IGameInterface& ui, std::size_t item) {
-  const TZones& z = Episod.Zones[static_cast<std::size_t>(ShopItems[item].ZoneIndex)];
+  const TZones& z = ShopZone(item);
   if (z.ShopCaption.empty() || !ui.HasObject(z.ShopCaption)) {
     Log().AddWarning("TGame.FillShop - zone " + kav::IntToStr(z.ID) + " has no shop caption \"" + z.ShopCaption +
                      "\"");

@@ -74,7 +74,7 @@ void TGame::OpenPurchaseWindow(std::size_t item) {
     IGameInterface* ui = Services ? Services->Ui : nullptr;
     if (!ui) return;
     ShopSelection = static_cast<std::int32_t>(item);
-    const TZones& z = Episod.Zones[static_cast<std::size_t>(ShopItems[item].ZoneIndex)];
+    const TZones& z = ShopZone(item);
     ShowWording(*ui, PurchaseOf(z.ID));
     const int labelHeight = std::atoi(ui->GetProperty("WBuyQuestion_LUpgradePic", "Height").c_str());
     ui->SetPicture("WBuyQuestion_LUpgradePic", PictureForLabel(z, labelHeight, kScaledPicture));
@@ -112,11 +112,7 @@ void TGame::BuyShopItem(const std::string& handler) {
     const std::string picture = z.Picture;
     const TGamePoint centre{z.PosPicture.X + z.PictureWidth / 2, z.PosPicture.Y + z.PictureHeight / 2};
     kav::TKavSurfaceEngine* s = Surf();
-    if (s)
-      for (const char* list : {"Coins", "High"}) {
-        if (s->GetEffectListIndex(list) >= 0) s->DeleteEffectList(list);
-        s->AddEffectList(list);
-      }
+    for (const char* list : {"Coins", "High"}) RecreateEffectList(list);
     Upgrades.push_back(z.ID);
     Episod.Zones[position].Present = IsZonePresent(position);
     CurrentCoins -= z.Price;

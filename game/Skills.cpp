@@ -104,12 +104,6 @@ constexpr std::array<TSkillColumn, 6> kColumns = {{
 
 const char* TrueFalse(bool v) { return v ? "True" : "False"; }
 
-// The list emptied: deleted (when it is there) and made again.
-void RecreateList(kav::TKavSurfaceEngine* s, const char* list) {
-  if (!s) return;
-  if (s->GetEffectListIndex(list) >= 0) s->DeleteEffectList(list);
-  s->AddEffectList(list);
-}
 
 void StartEffect(kav::TKavSurfaceEngine* s, const std::string& name, const std::string& file, Tick start,
                  const std::string& picture = "") {
@@ -232,7 +226,7 @@ void ShowSkillButtons(IGameInterface& ui, bool take) {
 
 // The common part of every opening: the list, the pictures, the pages and the window.
 void OpenSkillsWindow(TGame& game) {
-  RecreateList(game.Surf(), kList);
+  game.RecreateEffectList(kList);
   LoadSkillPictures(game);
   game.ComputeSkillChoices();
   game.FillSkillUpgrade();
@@ -340,7 +334,7 @@ void TGame::TakeSkill() {
     SkillTakeOffered = false;
     ShownSkill = SkillChoice;
     kav::TKavSurfaceEngine* s = Surf();
-    RecreateList(s, kList);
+    RecreateEffectList(kList);
     if (IGameInterface* ui = Services ? Services->Ui : nullptr) {
       ui->HideAllWindows();
       ui->ShowModal(kAwardWindow);
@@ -379,7 +373,7 @@ void TGame::KeepAwardAndLeave() {
 
 void TGame::LeaveSkills() {
   if (State != TGameState::Upgrade) return;
-  RecreateList(Surf(), kList);
+  RecreateEffectList(kList);
   SkillTakeOffered = false;
   SkillChoice = -1;
   ShownSkill = -1;

@@ -304,6 +304,8 @@ class TGame {
   Tick NowTick() const;
   kav::TKavSurfaceEngine* Surf() const;
   void PlaySound(const std::string& event, int delayMs = 0) const;
+  // The effect list emptied: deleted when it is there, and made again.
+  void RecreateEffectList(const std::string& list);
   // The gameplay's own generator: 0..n-1.
   int GameRandom(int n) const;
 
@@ -724,6 +726,8 @@ class TGame {
   std::string PictureForLabel(const TZones& z, int labelHeight, const std::string& scaledName);
 
  private:
+  const TZones& ShopZone(std::size_t item) const;  // the zone of ShopItems[item]
+  const TZones& ReplacedZone(const TZones& z) const;
   void DrawShopRoom();
   TGamePoint ShopItemCentre(std::size_t item) const;
   std::string ShopStarName(std::size_t item) const;

@@ -61,10 +61,7 @@ void TGame::ShowTrophyRoom(std::uint8_t marker) {
     if (ui && ui->TopWindow() == kWindow) return;
     ReturnMarker = marker;
     TrophyReturnState = State;
-    if (kav::TKavSurfaceEngine* s = Surf()) {
-      if (s->GetEffectListIndex(kList) >= 0) s->DeleteEffectList(kList);
-      s->AddEffectList(kList);
-    }
+    RecreateEffectList(kList);
     FillDecorations();
     // From the title the room takes the title's place; elsewhere it lies over the
     // window it was opened from.
