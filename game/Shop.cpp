@@ -101,6 +101,7 @@ void TGame::DrawShopRoom() {
 
 void TGame::FillShop(bool rebuild) {
   try {
+    SetZonesPresent();  // what the player owns now stands in the room
     DrawShopRoom();
     if (rebuild) {
       ShopItems.clear();
@@ -209,10 +210,8 @@ void TGame::DrawShop() {
   try {
     const auto now = static_cast<std::uint32_t>(NowTick());
     s->Draw("BackGround", kFrame, 0, 0);
-    for (std::size_t i = 0; i < Episod.Zones.size(); ++i) {
-      const TZones& z = Episod.Zones[i];
-      if (!z.Picture.empty() && IsZonePresent(i)) s->Draw(z.Picture, kFrame, z.PosPicture.X, z.PosPicture.Y);
-    }
+    for (const TZones& z : Episod.Zones)
+      if (!z.Picture.empty() && z.Present) s->Draw(z.Picture, kFrame, z.PosPicture.X, z.PosPicture.Y);
     for (std::size_t n = 0; n < ShopItems.size(); ++n) {
       const TZones& z = ShopZone(n);
       if (z.InShop == 1 && static_cast<std::int32_t>(n) != ShopHover)

@@ -114,7 +114,6 @@ void TGame::BuyShopItem(const std::string& handler) {
     kav::TKavSurfaceEngine* s = Surf();
     for (const char* list : {"Coins", "High"}) RecreateEffectList(list);
     Upgrades.push_back(z.ID);
-    Episod.Zones[position].Present = IsZonePresent(position);
     CurrentCoins -= z.Price;
     ShopSelection = -1;
     const bool saved = Services && Services->Player && Services->Player->Save(*this);

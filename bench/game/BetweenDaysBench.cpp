@@ -72,10 +72,8 @@ void ShopFramePlain(benchmark::State& state) {
   const auto now = static_cast<std::uint32_t>(b.agency.now);
   for (auto _ : state) {
     s.Draw("BackGround", day_bench::kFrame, 0, 0);
-    for (std::size_t i = 0; i < g.Episod.Zones.size(); ++i) {
-      const TZones& z = g.Episod.Zones[i];
-      if (!z.Picture.empty() && g.IsZonePresent(i)) s.Draw(z.Picture, day_bench::kFrame, z.PosPicture.X, z.PosPicture.Y);
-    }
+    for (const TZones& z : g.Episod.Zones)
+      if (!z.Picture.empty() && z.Present) s.Draw(z.Picture, day_bench::kFrame, z.PosPicture.X, z.PosPicture.Y);
     for (const TGame::TShopItem& item : g.ShopItems) {
       const TZones& z = g.Episod.Zones[static_cast<std::size_t>(item.ZoneIndex)];
       s.Draw(z.Picture, day_bench::kFrame, z.PosPicture.X, z.PosPicture.Y);
