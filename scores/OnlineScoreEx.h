@@ -123,9 +123,18 @@ class TOnlineScoreEx {
   int CurrentPeriod = 0;
 
  private:
+  bool CheckServer();
+  bool Exchange(const std::string& text, const TScoreRequest& request);
+  bool TakeAnswer(const TScoreRequest& request);
+  void Dump(const std::string& name, std::string_view text) const;
+  void Hint(const std::string& text) const;
+  void Warning(const std::string& text) const;
+  void Error(const std::string& text) const;
+
   TSettings settings_;
   kav::TKavLogEngine* log_ = nullptr;
   bool offLogged_ = false;
+  bool refusedLogged_ = false;
   std::optional<TScoreAnswer> responses_[kModeCount][kPeriodCount];
 };
 
