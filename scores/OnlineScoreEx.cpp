@@ -237,7 +237,6 @@ struct TAnswerFaults {
   std::size_t BadPlaces = 0;
   std::string BadCopyNumber;
   bool HasBadCopyNumber = false;
-  std::string ParserFault;
 
   std::string Summary() const;
 };
@@ -260,10 +259,6 @@ std::string TAnswerFaults::Summary() const {
   if (HasBadCopyNumber) {
     if (!out.empty()) out += "; ";
     out += "copy_number \"" + BadCopyNumber.substr(0, 40) + "\" ignored";
-  }
-  if (!ParserFault.empty()) {
-    if (!out.empty()) out += "; ";
-    out += "reader: " + ParserFault;
   }
   return out;
 }
@@ -384,8 +379,14 @@ bool ReadScoreAnswer(std::string_view text, TScoreAnswer& answer, std::string& w
     error = "wrong root \"" + (root == nullptr ? std::string() : root->Name.substr(0, 40)) + "\"";
     return false;
   }
+  // A fault inside a start tag (a raw ">" in a value ends the tag there) silently
+  // loses that element's attributes and nests what follows inside it: rows and whole
+  // modes go missing, so the table read would be wrong.
+  if (!parser.LastError.empty()) {
+    error = "damaged answer (" + parser.LastError.substr(0, 200) + ")";
+    return false;
+  }
   TAnswerFaults faults;
-  faults.ParserFault = parser.LastError.substr(0, 200);
   ReadCopyNumber(*root, answer, faults);
   std::size_t modes = 0;
   for (const auto& child : root->Tags) {
@@ -465,6 +466,7 @@ void TOnlineScoreEx::Dump(const std::string& name, std::string_view text) const 
   if (!settings_.Debug) return;
   std::string path = settings_.DumpFolder;
   if (!path.empty() && path.back() != '/') path += '/';
+  if (!path.empty()) platform::MakeFolders(path);
   path += name;
   if (!platform::WriteFileAtomic(path, text)) Warning("TOnlineScoreEx - cannot write " + path);
 }

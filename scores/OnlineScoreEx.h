@@ -74,7 +74,8 @@ struct TScoreAnswer {
   std::vector<TScoreAnswerMode> Modes;
 };
 // Reads a decoded answer. False, with `error` set, when it is no XML document with
-// the root "HighestScores". Caps: 8 modes, 1000 rows per mode, 1024 bytes per name;
+// the root "HighestScores", or a damaged one (the reader met a fault inside a start
+// tag, e.g. a raw ">" in a value, and would lose elements). Caps: 8 modes, 1000 rows per mode, 1024 bytes per name;
 // bad rows and modes outside 0..7 are skipped; `warning` summarises what was skipped
 // or capped (empty when nothing was).
 bool ReadScoreAnswer(std::string_view text, TScoreAnswer& answer, std::string& warning, std::string& error);

@@ -159,19 +159,19 @@ TEST(ReadScoreAnswer, AMillionRowsStayCapped) {
 }
 
 // The reader ends a tag at the first ">" even inside a quoted value: the broken
-// element loses its attributes, and what follows it nests inside it (the row after it
-// and the next mode are lost). Nothing is read with a stray part of a tag in it.
-TEST(ReadScoreAnswer, ARawGreaterThanLosesElementsButNeverReadsAWrongRow) {
+// element would lose its attributes and nest what follows inside it (the row after it
+// and the next mode). Such an answer is refused whole rather than read wrong.
+TEST(ReadScoreAnswer, ARawGreaterThanInAValueRefusesTheAnswer) {
   const std::string text = Answer(Mode(0, "<Player name=\"Ann&lt;small>hi&lt;/small>\" score=\"5\" id=\"1\" />"
                                           "<Player name=\"Bob\" score=\"4\" id=\"2\" />") +
                                   Mode(1, "<Player name=\"Cid\" score=\"3\" id=\"3\" />"));
   TScoreAnswer answer;
   std::string warning;
   std::string error;
-  ASSERT_TRUE(ReadScoreAnswer(text, answer, warning, error)) << error;
-  EXPECT_EQ(Picture(answer), "copy=3|0:0::[]");
-  EXPECT_NE(warning.find("1 Player rows with a bad score skipped"), std::string::npos) << warning;
-  EXPECT_NE(warning.find("reader: "), std::string::npos) << warning;
+  EXPECT_FALSE(ReadScoreAnswer(text, answer, warning, error));
+  EXPECT_NE(error.find("damaged answer"), std::string::npos) << error;
+  EXPECT_TRUE(answer.Modes.empty());
+  EXPECT_FALSE(answer.CopyNumber);
 }
 
 TEST(ReadScoreAnswer, TheSameRowsWithEntitiesReadWhole) {
