@@ -1,7 +1,10 @@
 #include "scores/server/ScoreHttpServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+
+#include "platform/SocketOptions.h"
 
 namespace scores {
 namespace {
@@ -10,6 +13,7 @@ constexpr std::size_t kWorkerThreads = 16;
 constexpr time_t kReadTimeoutSeconds = 5;
 // Each request is answered on one worker thread from routing to logging.
 thread_local std::chrono::steady_clock::time_point requestStart;
+thread_local std::size_t requestBytes = 0;
 
 const char kPathPattern[] = "/scores/quillory\\.php";
 
@@ -17,6 +21,28 @@ void MethodNotAllowed(const httplib::Request&, httplib::Response& res) {
   res.status = 405;
   res.set_header("Allow", "POST");
   res.set_content("only POST is answered here\n", "text/plain");
+}
+
+// The body read by the handler itself: the library refuses a form body over 8 KiB
+// (a value fixed when it was built) when it reads the body on its own, and requests
+// come as forms. The size bound still holds: a longer body is refused with 413 before
+// it is read.
+httplib::Server::HandlerWithContentReader ReadingBody(ScoreHttpServer::RawHandler handler) {
+  return [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res,
+                                        const httplib::ContentReader& reader) {
+    httplib::Request full = req;
+    const bool read = reader([&full](const char* data, std::size_t size) {
+      full.body.append(data, size);
+      return true;
+    });
+    requestBytes = full.body.size();
+    if (!read) {
+      if (res.status != 413) res.status = 400;
+      res.set_content("the request could not be read\n", "text/plain");
+      return;
+    }
+    handler(full, res);
+  };
 }
 
 }  // namespace
@@ -37,11 +63,15 @@ void ScoreHttpServer::Install(RawHandler handler) {
   server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   server_.set_payload_max_length(kMaxRequestBytes);
   server_.set_read_timeout(kReadTimeoutSeconds, 0);
+  // The library's default also sets SO_REUSEPORT: a second server would bind a port in
+  // use and share its connections instead of failing.
+  server_.set_socket_options([](int socket) { platform::AllowQuickRebind(socket); });
   server_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     requestStart = std::chrono::steady_clock::now();
+    requestBytes = 0;
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  server_.Post(kPathPattern, std::move(handler));
+  server_.Post(kPathPattern, ReadingBody(std::move(handler)));
   server_.Get(kPathPattern, MethodNotAllowed);
   server_.Put(kPathPattern, MethodNotAllowed);
   server_.Patch(kPathPattern, MethodNotAllowed);
@@ -55,7 +85,7 @@ void ScoreHttpServer::Install(RawHandler handler) {
     const double ms = start == std::chrono::steady_clock::time_point{}
                           ? 0.0
                           : std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    log_({req.method, req.path, res.status, req.body.size(), res.body.size(), ms});
+    log_({req.method, req.path, res.status, std::max(req.body.size(), requestBytes), res.body.size(), ms});
   });
 }
 
