@@ -31,6 +31,7 @@ int TimeOrDefault(const TKavXMLTag& root, const char* name, int fallback) {
 
 void ReadValues(const TKavXMLTag& root, TGameParams& p) {
   p.MusicInTitle = TextOf(root, "MusicInTitle");
+  p.ScoreServer = kav::Trim(TextOf(root, "ScoreServer"));
   p.PersDelay = TimeOrDefault(root, "PersDelay", 7000);
   p.HintRestorationTime = TimeOrDefault(root, "HintRestorationTime", 10000);
   p.AutomaticHintRestorationTime = TimeOrDefault(root, "AutomaticHintRestorationTime", 20000);

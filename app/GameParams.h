@@ -12,6 +12,8 @@ struct TGameParams {
   int PersDelay = 0;
   int HintRestorationTime = 0;
   int AutomaticHintRestorationTime = 0;
+  // The score server's address (<ScoreServer>), as written; empty: online scores off.
+  std::string ScoreServer;
 };
 
 // The key the parameters file is scrambled with.

@@ -1,8 +1,11 @@
 #pragma once
 // The engines and the player profiles as the gameplay sees them (game/GameServices.h).
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "app/OptionsHolder.h"
 #include "app/PlayersHolder.h"
 #include "engine/sound/KavSound.h"
 #include "engine/ui/KavInterfaceEngine.h"
@@ -63,4 +66,33 @@ class TGamePlayerAdapter final : public IGamePlayerData {
 
  private:
   TPlayersHolder& players_;
+};
+
+// The profiles, the options and the screen as the high-score windows see them.
+class TGameScoresAdapter final : public IGameScores {
+ public:
+  TGameScoresAdapter(TPlayersHolder& players, TOptionsHolder& options, scores::TOnlineScoreEx* online,
+                     std::function<void()> present, std::function<void()> dropInput)
+      : players_(players), options_(options), online_(online), present_(std::move(present)),
+        dropInput_(std::move(dropInput)) {}
+  std::vector<scores::TProfileScore> Profiles() const override { return players_.HighScoreProfiles(); }
+  std::int32_t ProfileId(const std::string& name) const override { return players_.PlayerIdOf(name); }
+  bool HideRunningTotals(TGame& game) override { return players_.HideRunningTotals(game); }
+  bool MarkSubmitted(const std::string& name, TGame& game) override { return players_.MarkSubmitted(name, game); }
+  scores::TOnlineScoreEx* Online() override { return online_; }
+  std::int32_t Version() const override { return options_.Holder.GetInteger("Version"); }
+  std::int32_t CopyNumber() const override { return options_.CopyN(); }
+  void PresentNow() override {
+    if (present_) present_();
+  }
+  void DropQueuedInput() override {
+    if (dropInput_) dropInput_();
+  }
+
+ private:
+  TPlayersHolder& players_;
+  TOptionsHolder& options_;
+  scores::TOnlineScoreEx* online_;
+  std::function<void()> present_;
+  std::function<void()> dropInput_;
 };

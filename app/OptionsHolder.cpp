@@ -66,6 +66,9 @@ bool TOptionsHolder::LoadOptions(const std::string& folderArg) {
     if (!platform::FileExists(path)) WriteDefaults(path);
     const bool usable = LoadUsable(path);
     const std::int32_t fileVersion = usable ? Holder.GetInteger("Version") : 0;
+    // The installation's number at the score server is its identity there: it
+    // survives a reset of the options.
+    const std::int32_t fileCopy = usable ? Holder.GetInteger("Copy_n") : -1;
     Holder.SetDefault();
     const std::int32_t templateVersion = Holder.GetInteger("Version");
     if (usable && (fileVersion == templateVersion || !versionDeclared_)) {
@@ -76,6 +79,7 @@ bool TOptionsHolder::LoadOptions(const std::string& folderArg) {
       if (!usable) Log().AddError(what + " - the file cannot be read; the defaults are used");
       EnsureOptionsState();
       Holder.SetDefault();
+      if (fileCopy >= 1) Holder.SetInteger("Copy_n", fileCopy);
       if (Holder.SaveToFile(path)) LoadUsable(path);
     }
     ReadValues(what);

@@ -406,3 +406,68 @@ std::int32_t TPlayersHolder::NextFreePlayerId(const TOptionsHolder& options) con
     if (id == next) ++next;
   return next;
 }
+
+// ---------------------------------------------------------------------------
+// The high-score table
+
+namespace {
+
+std::vector<std::int32_t> IntegersOf(const std::string& text) {
+  std::vector<std::int32_t> values;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) values.push_back(kav::ParseInt(text.substr(start, end - start)).value_or(0));
+    start = end + 1;
+  }
+  return values;
+}
+
+}  // namespace
+
+std::vector<scores::TProfileScore> TPlayersHolder::HighScoreProfiles() const {
+  std::vector<scores::TProfileScore> profiles;
+  for (int i = 0; i < PlayerCount(); ++i) {
+    scores::TProfileScore p;
+    bool found = false;
+    p.Name = Holder.FindStateByIndex(i);
+    p.TotalCoins = StateValue(i, "TotalCoins", p.HasTotalCoins);
+    const std::string show = StateValue(i, "ShowInHighScores", found);
+    p.ShowInHighScores = !found || show == "1";
+    p.Caps = IntegersOf(StateValue(i, "Caps", found));
+    p.PlayerId = StateInteger(i, "Player_id", -1);
+    p.Submit = StateValue(i, "Submit", p.HasSubmit) == "1";
+    profiles.push_back(std::move(p));
+  }
+  return profiles;
+}
+
+std::int32_t TPlayersHolder::PlayerIdOf(std::string_view name) const {
+  const int index = Holder.FindStateByName(name);
+  return index < 0 ? -1 : StateInteger(index, "Player_id", -1);
+}
+
+void TPlayersHolder::SetStateInteger(int index, std::string_view key, std::int32_t value) {
+  Holder.SetStateValue(index, key, kav::IntToStr(value));
+}
+
+bool TPlayersHolder::HideRunningTotals(TGame& game) {
+  const int current = CurrentPlayerIndex();
+  for (int i = 0; i < PlayerCount(); ++i)
+    if (i != current) SetStateInteger(i, "ShowInHighScores", 0);
+  if (current < 0) return SavePlayersFile();
+  game.ShowInHighScores = 0;
+  return SavePlayer(game);
+}
+
+bool TPlayersHolder::MarkSubmitted(std::string_view name, TGame& game) {
+  const int index = Holder.FindStateByName(name);
+  if (index < 0) return false;
+  if (index != CurrentPlayerIndex()) {
+    SetStateInteger(index, "Submit", 1);
+    return SavePlayersFile();
+  }
+  game.Submit = 1;
+  return SavePlayer(game);
+}

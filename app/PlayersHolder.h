@@ -15,6 +15,7 @@
 #include "engine/core/KavMemoryStream.h"
 #include "engine/core/KavPropertyHolder.h"
 #include "game/TGame.h"
+#include "scores/HighScores.h"
 
 class TOptionsHolder;
 
@@ -115,6 +116,16 @@ class TPlayersHolder {
   // profiles; when a profile holds the largest ids, the lowest free positive id.
   std::int32_t NextFreePlayerId(const TOptionsHolder& options) const;
 
+  // ---- The high-score table's view of every profile
+  // Every profile's name, running total, awards, id and flags, in file order.
+  std::vector<scores::TProfileScore> HighScoreProfiles() const;
+  // The Player_id of the profile with that name; -1 when there is none.
+  std::int32_t PlayerIdOf(std::string_view name) const;
+  // ShowInHighScores 0 in every profile (the game's copy of the current one too), saved.
+  bool HideRunningTotals(TGame& game);
+  // Submit 1 in the named profile (the game's copy when it is the current one), saved.
+  bool MarkSubmitted(std::string_view name, TGame& game);
+
   // The user folder, ending in '/'.
   std::string PrefDir;
   kav::TKavPropertyHolder Holder;
@@ -124,6 +135,8 @@ class TPlayersHolder {
   std::int32_t StateInteger(int index, std::string_view key, std::int32_t fallback) const;
   std::int32_t DefaultInteger(std::string_view key, std::int32_t fallback) const;
   void KeepDamagedFile(const std::string& path);
+  // Sets one integer value of a profile that is not the current one in its element.
+  void SetStateInteger(int index, std::string_view key, std::int32_t value);
   // The repairs LoadPlayer makes to the current player's values; true when any.
   bool RepairCurrentPlayer();
   bool PadIndexedArrays();

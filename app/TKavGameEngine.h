@@ -11,6 +11,7 @@
 #include "app/FrameAdapters.h"
 #include "app/FrameInterfaces.h"
 #include "app/GameServiceAdapters.h"
+#include "scores/OnlineScoreEx.h"
 #include "app/GameParams.h"
 #include "game/HandlerTable.h"
 #include "app/InputScript.h"
@@ -202,6 +203,7 @@ class TKavGameEngine {
   void CreateSound();
   void IndexGameFolder();
   void FillGameServices();
+  void CreateScoreExchange();
   void PlayTitleMusic();
   bool LoadContentFile(const std::string& name, const std::function<bool(const std::string&)>& fromDisk,
                        const std::function<bool()>& fromArchive);
@@ -283,6 +285,8 @@ class TKavGameEngine {
   std::unique_ptr<TGameInterfaceAdapter> gameInterface_;
   std::unique_ptr<TGameSoundAdapter> gameSound_;
   std::unique_ptr<TGamePlayerAdapter> gamePlayer_;
+  std::unique_ptr<TGameScoresAdapter> gameScores_;
+  std::unique_ptr<scores::TOnlineScoreEx> onlineScore_;
   std::unique_ptr<TInputScript> inputScript_;
   // TAVORIN_FRAME_MS: the clock of the whole program while this form lives.
   std::unique_ptr<platform::FakeClock> frameClock_;

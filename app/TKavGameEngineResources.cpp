@@ -215,6 +215,8 @@ void TKavGameEngine::FillGameServices() {
   GameServices.BackToTitle = [this] { AbortLevel(); };
   gamePlayer_ = std::make_unique<TGamePlayerAdapter>(Players);
   GameServices.Player = gamePlayer_.get();
+  GameServices.Fonts = Fonts.get();
+  CreateScoreExchange();
   if (Ui) {
     gameInterface_ = std::make_unique<TGameInterfaceAdapter>(*Ui);
     GameServices.Ui = gameInterface_.get();
@@ -231,6 +233,32 @@ void TKavGameEngine::FillGameServices() {
     GameServices.Sound = gameSound_.get();
   }
   Game.Services = &GameServices;
+}
+
+// The exchange with the score server: GameParams.xml's <ScoreServer>, unless
+// TAVORIN_SCORE_SERVER is set (set and empty: off).
+void TKavGameEngine::CreateScoreExchange() {
+  scores::TOnlineScoreEx::TSettings settings;
+  settings.Server = scores::ParseScoreServer(config_.hooks.scoreServer ? *config_.hooks.scoreServer
+                                                                       : GameParams.ScoreServer);
+  const std::int32_t version = Options.Holder.GetInteger("Version");
+  settings.UserAgent = "Tavorin/" + kav::IntToStr(version);
+  settings.Debug = DebugMode == kDebugCode;
+  settings.DumpFolder = CurrentPrefDir;
+  settings.StoreCopyNumber = [this](std::int32_t copy) {
+    Options.SetCopyN(copy);
+    Options.SaveOptions();
+  };
+  onlineScore_ = std::make_unique<scores::TOnlineScoreEx>(std::move(settings), &Log());
+  gameScores_ = std::make_unique<TGameScoresAdapter>(
+      Players, Options, onlineScore_.get(),
+      [this] {
+        DrawToMemorySurface(true);
+        Surfaces->DrawToDDrawBack(kMemorySurface);
+        Surfaces->DDrawBackToPrimary(FullScreen);
+      },
+      [this] { DropPressesMadeMeanwhile(); });
+  GameServices.Scores = gameScores_.get();
 }
 
 void TKavGameEngine::DestroyResources() {

@@ -28,7 +28,6 @@ constexpr TLaterButton kLaterButtons[] = {
     {"WTitle_BUltimateMode_MouseUp", "the Ultimate mode map"},
     {"WTitle_BPlayMovie_MouseUp", "the story replay"},
     {"WTitle_BStatistics_MouseUp", "the posters window"},
-    {"WTitle_BHighScores_MouseUp", "the high scores"},
     {"WGameMenu_BInstructions_MouseUp", "the instructions"},
 };
 

@@ -35,5 +35,6 @@ TTestHooks TTestHooks::FromEnvironment() {
     else
       kav::LogEngine().AddWarning("TAVORIN_FRAME_MS=" + frame + " is not a number of ms from 1 to 1000; ignored");
   }
+  h.scoreServer = platform::FindEnv("TAVORIN_SCORE_SERVER");
   return h;
 }

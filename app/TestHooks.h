@@ -10,6 +10,8 @@
 //   TAVORIN_INPUT=script.txt  replay the timed input of a script (see InputScript.h)
 //   TAVORIN_FRAME_MS=N        a fixed frame clock: time moves by exactly N ms (1..1000)
 //                             per pass of the main loop, so a run is repeatable
+//   TAVORIN_SCORE_SERVER=URL  the score server instead of GameParams.xml's <ScoreServer>;
+//                             set and empty switches online scores off
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@ struct TTestHooks {
   std::string inputScript;
   std::string loadingSnapshotPath;
   std::optional<int> frameMs;
+  std::optional<std::string> scoreServer;
 
   static TTestHooks FromEnvironment();
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/GameFiles.h"
 #include "game/HandlerTable.h"
@@ -12,12 +13,17 @@
 #include "game/ValueParsers.h"
 
 namespace kav {
+class TKavFontEngine;
 class TKavSurfaceEngine;
 class TKavLogEngine;
 class TKavHandlerTable;
 }  // namespace kav
 
 class TGame;
+namespace scores {
+class TOnlineScoreEx;
+struct TProfileScore;
+}  // namespace scores
 
 // The interface engine as the gameplay sees it: windows by name, widget properties.
 class IGameInterface {
@@ -78,11 +84,36 @@ class IGamePlayerData {
   virtual void SetInteger(const std::string& key, std::int32_t value) = 0;
 };
 
+// What the high-score windows need of the frame: every profile (not only the current
+// one), the options, and the screen while an exchange with the score server blocks.
+class IGameScores {
+ public:
+  virtual ~IGameScores() = default;
+  virtual std::vector<scores::TProfileScore> Profiles() const = 0;
+  // The Player_id of the profile with that name; -1 when there is none.
+  virtual std::int32_t ProfileId(const std::string& name) const = 0;
+  // ShowInHighScores 0 in every profile (and in the game's copy of the current one),
+  // saved; false when nothing could be written.
+  virtual bool HideRunningTotals(TGame& game) = 0;
+  // Submit 1 in the named profile (and in the game's copy when it is the current one),
+  // saved.
+  virtual bool MarkSubmitted(const std::string& name, TGame& game) = 0;
+  virtual scores::TOnlineScoreEx* Online() = 0;
+  virtual std::int32_t Version() const = 0;    // the options' Version
+  virtual std::int32_t CopyNumber() const = 0; // the options' Copy_n
+  // Draws and shows the screen at once (the notice before a blocking exchange).
+  virtual void PresentNow() = 0;
+  // Drops the presses and keys that queued while the game was blocked.
+  virtual void DropQueuedInput() = 0;
+};
+
 struct TGameServices {
   kav::TKavSurfaceEngine* Surfaces = nullptr;
   IGameInterface* Ui = nullptr;
   IGameSound* Sound = nullptr;  // absent when the program runs without sound
   IGamePlayerData* Player = nullptr;
+  IGameScores* Scores = nullptr;               // absent: the high-score windows do nothing
+  kav::TKavFontEngine* Fonts = nullptr;
   TGameFiles* Files = nullptr;
   kav::TKavLogEngine* Log = nullptr;
   std::function<std::int64_t()> Now;      // the millisecond tick

@@ -8,6 +8,7 @@
 #include "game/Skills.h"
 #include "game/Shop.h"
 #include "game/TGame.h"
+#include "scores/HighScoreWindows.h"
 
 void RegisterGameplay(TGameServices& services, TGame& game) {
   RegisterGameEntry(services, game);
@@ -17,4 +18,5 @@ void RegisterGameplay(TGameServices& services, TGame& game) {
   RegisterSkills(services, game);
   RegisterMap(services, game);
   RegisterShop(services, game);
+  RegisterHighScoreWindows(services, game);
 }

@@ -292,8 +292,4 @@ void RegisterMap(TGameServices& services, TGame& game) {
   });
   services.Widget("WMap_BPrizesRoom_MouseUp", [&game] { game.ShowTrophyRoom(TGame::kReturnMap); });
   services.Widget("WMap_BSkills_MouseUp", [&game] { game.ShowSkillsViewOnly(TGame::kReturnMap); });
-  services.Widget("WGameComplete_BOK_MouseUp", [&services] {
-    NotYet("TKavGameEngine.WGameComplete_BOK_MouseUp", "the high-score entry");
-    if (services.BackToTitle) services.BackToTitle();
-  });
 }

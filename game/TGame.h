@@ -12,9 +12,13 @@
 #include "game/PathSearch.h"
 #include "game/Person.h"
 #include "game/TGameState.h"
+#include "scores/HighScores.h"
 
 struct TGameServices;
 class IGameInterface;
+namespace scores {
+struct TScoreAnswer;
+}
 namespace kav {
 class TKavSurfaceEngine;
 }
@@ -891,6 +895,57 @@ class TGame {
   void TickResultScreen();
   void LevelCompleteOk();
   void GameOverOk();
+
+  // ---- High scores (scores/HighScoreWindows.cpp) -----------------------------------
+  // The one table the window shows: the local table, or the world table of a period.
+  scores::THighScores HighScoreTable;
+  std::int32_t HighScoreMode = 0;     // the mode shown, 0..7
+  std::int32_t HighScoreOwnRow = -1;  // grid row of the player's own world entry; -1: none
+  std::int32_t HighScoreRows = 0;     // rows the grid holds (comment rows included)
+  std::string SubmitName;             // typed in "WPlayerComments" (UTF-8)
+  std::string SubmitComment;
+  std::string OnlineName;             // the player's name as the score server lists it
+  // Rebuilds the grid for one mode (wrapping below 0 and above 7); reload: the world
+  // table of the checked period when the world tab is shown, else the local table.
+  // True when a world table was fetched.
+  bool FillHighScores(std::int32_t mode, bool reload);
+  // After a valid answer to a submission: the rows the request carried are marked sent,
+  // the file saved, and the profile whose running total was sent marked.
+  void SetHighScoresSubmit(const std::vector<std::size_t>& sentRows);
+  // Every profile's running total stops being listed (saved through the profiles).
+  void ChangeHighScoreState();
+  // Fetches the world table (or takes it from the cache) into HighScoreTable.
+  bool LoadGlobalHighScores(bool allModes, bool wantResponse, bool submit);
+  // A finished Ultimate run's result: entered, saved, and the table of that mode opened
+  // over the title.
+  void EnterUltimateResult(std::int32_t mode, const std::string& name, std::int32_t score);
+  // The won game's result (the game-complete window's OK).
+  void EnterGameResult();
+
+ private:
+  std::string HighScorePath() const;
+  std::vector<scores::TProfileScore> HighScoreProfiles() const;
+  std::string HighScoreGridText(std::int32_t mode, std::int32_t place, std::int32_t& rows, bool local);
+  void AppendCommentRows(std::string& text, const std::string& comment, bool pad, std::int32_t& written);
+  void AddOwnWorldEntry(std::int32_t place);
+  void ReadWorldTable(const scores::TScoreAnswer& answer);
+  void SetPlaceControls();
+  void SetSubmitControls(bool tabLocal, bool tabGlobal);
+  void OpenHighScores(std::int32_t mode);
+  void ShowBadConnect();
+  void ShowTryConnect();
+  std::int32_t CheckedPeriod() const;
+
+ public:
+  void HighScoresFromTitle();
+  void HighScoresViewGlobal();
+  void HighScoresViewLocal();
+  void HighScoresPeriod();
+  void HighScoresClear();
+  void HighScoresSubmitOpen(bool fromGlobal);
+  void HighScoresSubmitSend();
+  void HighScoresFindMe();
+  // ---- end of high scores
 
   // ---- Drawing the level (game/LevelDrawing.cpp)
   // The whole level into "MemorySurface"; frozen shows the effect lists as they were

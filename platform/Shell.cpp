@@ -14,6 +14,12 @@ std::string GetEnv(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
+std::optional<std::string> FindEnv(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
 void SetEnv(const char* name, const std::string& value) {
   if (value.empty())
     unsetenv(name);

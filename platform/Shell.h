@@ -1,5 +1,6 @@
 #pragma once
 // Desktop services: a message box and opening a web address.
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -14,6 +15,8 @@ bool OpenUrl(const std::string& url);
 
 // Value of an environment variable, or an empty string.
 std::string GetEnv(const char* name);
+// Value of an environment variable; nullopt when it is not set (set and empty is "").
+std::optional<std::string> FindEnv(const char* name);
 // Sets an environment variable; an empty value removes it.
 void SetEnv(const char* name, const std::string& value);
 

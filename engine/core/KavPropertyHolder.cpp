@@ -895,4 +895,12 @@ void TKavPropertyHolder::SaveDefaultPropertiesInTag(TKavXMLTag& element) const {
   SaveValuesInTag(element, true);
 }
 
+void TKavPropertyHolder::SetStateValue(int index, std::string_view name, std::string_view text) {
+  TKavXMLTag* state = StateAt(index);
+  if (state == nullptr) return;
+  TKavXMLTag* element = state->GetTagByName(name);
+  if (element == nullptr) element = state->AddTag(name);
+  element->SetText(text);
+}
+
 }  // namespace kav

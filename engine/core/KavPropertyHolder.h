@@ -269,6 +269,10 @@ class TKavPropertyHolder {
   const TKavParser& Document() const { return *document_; }
   // The states root (the document's first element), or nullptr.
   const TKavXMLTag* StatesRoot() const { return document_->GetTag(0); }
+  // Writes one value into the element of a state (adding the value's element when the
+  // state lacks it). Meant for states that are not current: the current state's values
+  // live in the properties and replace its element at the next save.
+  void SetStateValue(int index, std::string_view name, std::string_view text);
 
  private:
   TKavXMLTag* Root() const { return document_->GetTag(0); }

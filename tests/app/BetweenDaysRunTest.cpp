@@ -494,7 +494,8 @@ TEST_F(BetweenDaysRun, FinishedDistrictClickSaysTheUltimateModeIsNotInThisVersio
 }
 
 // A player who finished the last episode: Continue shows what the story earned, and the
-// profile already holds the win, the bonus and the story's start before OK.
+// profile already holds the win, the bonus and the story's start before OK; OK enters
+// the result in the local table and shows it.
 TEST_F(BetweenDaysRun, GameCompleteIsSavedBeforeItsOk) {
   MakeTester(7, 3, 0);
   SetValue("Players.dat", "CurrentEpisod", "8");
@@ -505,7 +506,7 @@ TEST_F(BetweenDaysRun, GameCompleteIsSavedBeforeItsOk) {
   const std::string log = Play(std::string("2600 expect WTitle\n2700 click 134 234\n2800 expect WContinue\n"
                                            "2900 click 400 330\n3400 expect WGameComplete\n") +
                                At(3500, "snapshot " + SnapshotPath("game-complete-enu.png")) + At(3600, "key 13") +
-                               At(4200, "expect WTitle") + At(4300, "quit"));
+                               At(4200, "expect WHighScores") + At(4300, "quit"));
   EXPECT_EQ(exitCode_, 0) << Output();
   EXPECT_EQ(ErrorCount(log), 0) << log;
   const std::string players = Players();
@@ -513,7 +514,9 @@ TEST_F(BetweenDaysRun, GameCompleteIsSavedBeforeItsOk) {
   EXPECT_EQ(TagValue(players, "CurrentEpisod"), "1");
   EXPECT_EQ(TagValue(players, "CurrentLevel"), "0");
   EXPECT_EQ(TagValue(players, "TotalCoins"), "2000") << "two awards at 500";
-  EXPECT_NE(log.find("the high-score entry is not part of this version of the game yet"), std::string::npos) << log;
+  EXPECT_EQ(TagValue(players, "ShowInHighScores"), "0") << "the running total gave way to the real entry";
+  const std::string table = UserFile("HighScores.dat");
+  EXPECT_NE(table.find("score=\"2000\" Ultimate=\"0\" Caps=\"1 1 0 0 0 0 0 0 0 \""), std::string::npos) << table;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // interface ("Tavorin.li"): the interface ignores a missing widget by design, so a
 // misspelt name would otherwise never be noticed.
 //
-// Which literals are names. The string literals of app/ and game/ (comments are not
+// Which literals are names. The string literals of app/, game/ and scores/ (comments are not
 // read) that read "W", a capital letter and letters or digits (the window), then any
 // number of "_" + a kind prefix (B, L, CB, RB, E, S, G, PB, IE, TF) + a name that
 // starts with a capital letter or a digit (pages and widgets), for example
@@ -221,7 +221,7 @@ TEST(WidgetNames, EveryNameTheCodeSpellsExistsInTheGeneratedInterface) {
                        [&](std::string_view r) { return r.substr(0, name.size()) == name; });
   };
 
-  const std::vector<UsedName> used = NamesInSources(kSource, {"app", "game"});
+  const std::vector<UsedName> used = NamesInSources(kSource, {"app", "game", "scores"});
   EXPECT_GT(used.size(), 50u) << "the sources were read";
   for (const UsedName& u : used) {
     if (kNotYetShipped.count(u.name) || kNameFragments.count(u.name) || kHandlerNamesOnly.count(u.name)) continue;

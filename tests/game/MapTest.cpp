@@ -585,17 +585,6 @@ TEST_F(MapScreen, TheFinishedGameShowsItsTotalsAndIsSavedAtOnce) {
   }
 }
 
-TEST_F(MapScreen, TheFinishedGamesOkReturnsToTheTitleWithAHint) {
-  Points(MapText(7, 4));
-  Open(8, 0);
-  const std::int32_t total = game_.TotalCoins;
-  Press("WGameComplete_BOK_MouseUp");
-  EXPECT_EQ(titles_, 1);
-  EXPECT_EQ(Hints("TKavGameEngine.WGameComplete_BOK_MouseUp - the high-score entry is not part").size(), 1u);
-  EXPECT_EQ(player_.Saves, 1);
-  EXPECT_EQ(game_.TotalCoins, total);
-}
-
 // The trophy room and the skills window (only to look at) come back to the map.
 TEST_F(MapScreen, TheTrophyRoomAndTheSkillsReturnToTheMap) {
   struct Case {
