@@ -19,21 +19,25 @@ const char kSchema[] =
     " mode INTEGER NOT NULL, score INTEGER NOT NULL, at INTEGER NOT NULL,"
     " shown_id INTEGER NOT NULL,"
     " UNIQUE(copy, player, mode, score, name));"
-    "CREATE INDEX IF NOT EXISTS results_mode_at ON results(mode, at);";
+    "CREATE INDEX IF NOT EXISTS results_mode_at ON results(mode, at);"
+    "CREATE INDEX IF NOT EXISTS results_best ON results(mode, copy, player, score DESC, at);";
 
 // Each player's best result first picks one row per (copy, player), then the rows are
 // numbered in the table's order; the requester's row comes along however far down.
+// The numbering works on the narrow columns alone, which the index "results_best"
+// holds in the order of the first numbering (the row id comes last in every index), so
+// that step needs no sort; names are joined to the few rows sent.
 const char kRankingSql[] =
     "WITH best AS ("
-    " SELECT id, copy, player, name, score, at, shown_id,"
+    " SELECT id, copy, player, score, at,"
     "  ROW_NUMBER() OVER (PARTITION BY copy, player ORDER BY score DESC, at, id) AS k"
     " FROM results WHERE mode = ?1 AND at >= ?2),"
     " ranked AS ("
-    " SELECT copy, player, name, score, shown_id,"
-    "  ROW_NUMBER() OVER (ORDER BY score DESC, at, id) AS place"
+    " SELECT id, copy, player, ROW_NUMBER() OVER (ORDER BY score DESC, at, id) AS place"
     " FROM best WHERE k = 1)"
-    " SELECT place, copy, player, name, score, shown_id FROM ranked"
-    " WHERE place <= ?3 OR (copy = ?4 AND player = ?5) ORDER BY place";
+    " SELECT ranked.place, ranked.copy, ranked.player, r.name, r.score, r.shown_id"
+    " FROM ranked JOIN results r ON r.id = ranked.id"
+    " WHERE ranked.place <= ?3 OR (ranked.copy = ?4 AND ranked.player = ?5) ORDER BY ranked.place";
 
 // Resets a statement when the scope ends, so that it holds no read lock.
 class StatementUse {
