@@ -8,7 +8,8 @@ base=(build-essential cmake ninja-build pkg-config
       libvorbis-dev libcurl4-openssl-dev
       libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev libpixman-1-dev
       libfreetype-dev fonts-dejavu-core fonts-urw-base35
-      librsvg2-dev libcairo2-dev)
+      librsvg2-dev libcairo2-dev
+      libcpp-httplib-dev libsqlite3-dev)
 fuzz=(clang libclang-rt-14-dev)
 desktop=(xvfb x11-apps xdotool imagemagick sox)
 
