@@ -1,5 +1,6 @@
 #include "scores/OnlineScoreEx.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <exception>
@@ -263,10 +264,30 @@ std::string TAnswerFaults::Summary() const {
   return out;
 }
 
-bool IsPlainAscii(std::string_view s) {
-  for (char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7F) return false;
+// The length of the well-formed UTF-8 sequence at the start of `s` that is no control
+// character (C0, DEL, C1); 0 when there is none.
+std::size_t CleanCharacter(std::string_view s) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 < 0x80) return b0 >= 0x20 && b0 != 0x7F ? 1 : 0;
+  const std::size_t n = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 ? 2 : 0;
+  if (n == 0 || b0 > 0xF4 || s.size() < n) return 0;
+  char32_t cp = b0 & (0x3F >> (n - 1));
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0x80 && cp <= 0x9F)) return 0;
+  return n;
+}
+
+// Well-formed UTF-8 without control characters: nothing to mend.
+bool IsClean(std::string_view s) {
+  while (!s.empty()) {
+    const std::size_t n = CleanCharacter(s);
+    if (n == 0) return false;
+    s.remove_prefix(n);
   }
   return true;
 }
@@ -274,7 +295,7 @@ bool IsPlainAscii(std::string_view s) {
 // Valid UTF-8 (bad sequences as U+FFFD) without control characters (C0, DEL and C1
 // become spaces). True when anything had to change.
 bool MendText(std::string& text) {
-  if (IsPlainAscii(text)) return false;
+  if (IsClean(text)) return false;
   std::string out = kav::Utf16ToUtf8(kav::Utf8ToUtf16(text));
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto u = static_cast<unsigned char>(out[i]);
@@ -343,6 +364,7 @@ void ReadMode(const kav::TKavXMLTag& tag, TScoreAnswer& answer, TAnswerFaults& f
   }
   TScoreAnswerMode& mode = answer.Modes.emplace_back();
   mode.Mode = *number;
+  mode.Rows.reserve(std::min(tag.Tags.size(), kMaxAnswerRows));
   for (const auto& child : tag.Tags) {
     if (child->Name == "Player")
       ReadPlayer(*child, mode, faults);
