@@ -78,3 +78,7 @@ bool ReadGameParams(const std::string& path, TGameParams& params) {
   ReadValues(*root, params);
   return true;
 }
+
+scores::TScoreServer ScoreServerOf(const TGameParams& params, const std::optional<std::string>& environment) {
+  return scores::ParseScoreServer(environment ? kav::Trim(*environment) : params.ScoreServer);
+}

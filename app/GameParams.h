@@ -1,7 +1,10 @@
 #pragma once
 // The game parameters file beside the executable: plain or scrambled XML whose first
 // element is <GamePlayParams>, one child element per value.
+#include <optional>
 #include <string>
+
+#include "scores/OnlineScoreEx.h"
 
 struct TGameParams {
   std::string MusicInTitle;
@@ -23,3 +26,7 @@ inline constexpr const char* kGameParamsKey = "qmvrx82<";
 // is unscrambled first. Only a file whose first element is GamePlayParams is read.
 // Returns true when the element was found and read.
 bool ReadGameParams(const std::string& path, TGameParams& params);
+
+// The score server the game talks to: TAVORIN_SCORE_SERVER when it is set (set and
+// empty: none), else the parameters' <ScoreServer>.
+scores::TScoreServer ScoreServerOf(const TGameParams& params, const std::optional<std::string>& environment);

@@ -239,8 +239,7 @@ void TKavGameEngine::FillGameServices() {
 // TAVORIN_SCORE_SERVER is set (set and empty: off).
 void TKavGameEngine::CreateScoreExchange() {
   scores::TOnlineScoreEx::TSettings settings;
-  settings.Server = scores::ParseScoreServer(config_.hooks.scoreServer ? *config_.hooks.scoreServer
-                                                                       : GameParams.ScoreServer);
+  settings.Server = ScoreServerOf(GameParams, config_.hooks.scoreServer);
   const std::int32_t version = Options.Holder.GetInteger("Version");
   settings.UserAgent = "Tavorin/" + kav::IntToStr(version);
   settings.Debug = DebugMode == kDebugCode;

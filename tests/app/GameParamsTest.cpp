@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 #include "engine/core/KavStreams.h"
 
@@ -97,6 +99,38 @@ TEST_F(GameParamsTest, FileNameIsFoundWhateverItsCase) {
   TGameParams p;
   ASSERT_TRUE(ReadGameParams((dir_ / "GameParams.xml").string(), p));
   EXPECT_EQ(p.PersDelay, 6500);
+}
+
+// The score server: the environment's switch wins when set (even empty), else the
+// file's element; only http and https addresses are taken, with a final "/".
+TEST_F(GameParamsTest, TheScoreServerComesFromTheEnvironmentOrTheFile) {
+  struct TCase {
+    const char* file;                   // <ScoreServer> text; nullptr: no element
+    std::optional<std::string> env;     // TAVORIN_SCORE_SERVER; nullopt: unset
+    std::string base;                   // the address used; empty: none
+    bool refused;                       // an address was set but refused
+  };
+  const std::vector<TCase> cases = {
+      {nullptr, std::nullopt, "", false},
+      {"", std::nullopt, "", false},
+      {"http://scores.example.org:8080", std::nullopt, "http://scores.example.org:8080/", false},
+      {" https://scores.example.org/ ", std::nullopt, "https://scores.example.org/", false},
+      {"http://scores.example.org/", std::string(""), "", false},
+      {"", std::string("http://127.0.0.1:5000"), "http://127.0.0.1:5000/", false},
+      {"http://file.example/", std::string("https://env.example/x"), "https://env.example/x/", false},
+      {"file:///etc/passwd", std::nullopt, "", true},
+      {"", std::string("ftp://scores.example.org/"), "", true},
+      {"scores.example.org", std::nullopt, "", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.file ? c.file : "(none)") + " / " + (c.env ? *c.env : "(unset)"));
+    const std::string element = c.file ? std::string("<ScoreServer>") + c.file + "</ScoreServer>" : "";
+    TGameParams p;
+    ASSERT_TRUE(ReadGameParams(Write("<GamePlayParams>" + element + "</GamePlayParams>"), p));
+    const scores::TScoreServer server = ScoreServerOf(p, c.env);
+    EXPECT_EQ(server.Base, c.base);
+    EXPECT_EQ(!server.Error.empty(), c.refused) << server.Error;
+  }
 }
 
 }  // namespace

@@ -144,6 +144,21 @@ TEST_F(OptionsHolderTest, AnotherVersionResetsEveryOptionAndKeepsTheOldFileAsBac
   EXPECT_TRUE(Lines('E').empty()) << "the reset is silent";
 }
 
+// The number a score server gave this installation is its identity there: a reset of
+// the options keeps it (an unassigned number stays the default).
+TEST_F(OptionsHolderTest, AnotherVersionKeepsTheCopyNumber) {
+  for (const char* copy : {"17", "-1"}) {
+    SCOPED_TRACE(copy);
+    WriteTemplate(OptionsTemplate(4));
+    WriteAll(File(), OptionsFile({{"Version", "3"}, {"MusicVolume", "10"}, {"Copy_n", copy}}));
+    options.ApplyTemplate(Game(), nullptr);
+    ASSERT_TRUE(options.LoadOptions());
+    EXPECT_EQ(options.MusicVolume(), 70);
+    EXPECT_EQ(options.CopyN(), std::string(copy) == "17" ? 17 : 0);
+    EXPECT_EQ(FileValue("Copy_n"), std::string(copy) == "17" ? 17 : 0);
+  }
+}
+
 TEST_F(OptionsHolderTest, TheFileIsFoundWhateverTheCaseOfItsName) {
   WriteTemplate(OptionsTemplate(3));
   WriteAll(root_ / "user" / "Options.CFG", OptionsFile({{"Version", "3"}, {"MusicVolume", "12"}}));
