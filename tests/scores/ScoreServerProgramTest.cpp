@@ -70,5 +70,31 @@ TEST(ScoreServerProgram, ExitStatusForEachWayARunEnds) {
       << last.Output;  // the port printed is the port written
 }
 
+// Started in the background by a shell (which starts it with SIGINT ignored: the
+// watcher must still get it), sent the signal once its port file is there: it stops
+// and says so, with exit status 0.
+TEST(ScoreServerProgram, StopsCleanlyOnSigintAndSigterm) {
+  const char kScript[] =
+      "\"$0\" --listen 127.0.0.1:0 --db :memory: --port-file \"$1\" & pid=$!\n"
+      "while [ ! -s \"$1\" ] && kill -0 $pid 2>/dev/null; do sleep 0.05; done\n"
+      "kill -$2 $pid\n"
+      "wait $pid\n"
+      "echo \"exit $?\"\n";
+  for (const char* signal : {"INT", "TERM"}) {
+    SCOPED_TRACE(signal);
+    kav::test::TempFolder folder;
+    platform::ProcessOptions options;
+    options.Arguments = {"-c", kScript, TAVORIN_SCORESERVER_PATH, folder.PathOf("port"), signal};
+    options.OutputPath = folder.PathOf("output.txt");
+    options.TimeoutMs = 20000;
+    const platform::ProcessResult result = platform::RunProcess("/bin/sh", options);
+    ASSERT_TRUE(result.Started) << result.Error;
+    EXPECT_FALSE(result.TimedOut);
+    const std::string output = kav::test::ReadAll(options.OutputPath);
+    EXPECT_NE(output.find("listening on 127.0.0.1:"), std::string::npos) << output;
+    EXPECT_NE(output.find("stopped\nexit 0\n"), std::string::npos) << output;
+  }
+}
+
 }  // namespace
 }  // namespace scores
