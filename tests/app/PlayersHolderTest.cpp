@@ -671,3 +671,46 @@ TEST_F(PlayersHolderTest, TheShippedTemplatesDeclareEverythingTheProgramUses) {
     EXPECT_EQ(property->TypeCode(), f.Integer != nullptr ? kav::kPropInteger : kav::kPropIntegerArray) << f.Key;
   }
 }
+
+// ---------------------------------------------------------------------------
+// The high-score table's view of the profiles
+
+// Every profile is listed with its own values, the current one with what the game holds
+// after its last save; hiding the running totals and marking one sent reach every
+// profile (the current one through the game's copy) and the file.
+TEST_F(PlayersHolderTest, TheHighScoreTableSeesEveryProfileAndChangesThemThroughTheFile) {
+  Start();
+  Create("Anna");
+  game.TotalCoins = 5000;
+  game.Caps = {1, 0, 2, 0, 0, 0, 0, 0, 3};
+  ASSERT_TRUE(players.SavePlayer(game));
+  Create("Bert");
+  ASSERT_TRUE(players.SelectPlayer("Anna", game));
+  const auto profiles = players.HighScoreProfiles();
+  ASSERT_EQ(profiles.size(), 2u);
+  EXPECT_EQ(profiles[0].Name, "Anna");
+  EXPECT_EQ(profiles[0].TotalCoins, "5000");
+  EXPECT_EQ(profiles[0].Caps, (std::vector<std::int32_t>{1, 0, 2, 0, 0, 0, 0, 0, 3}));
+  EXPECT_TRUE(profiles[0].ShowInHighScores);
+  EXPECT_EQ(profiles[1].Name, "Bert");
+  EXPECT_EQ(profiles[1].TotalCoins, "0");
+  EXPECT_EQ(players.PlayerIdOf("Bert"), profiles[1].PlayerId);
+  EXPECT_EQ(players.PlayerIdOf("Nobody"), -1);
+
+  ASSERT_TRUE(players.MarkSubmitted("Bert", game));
+  EXPECT_EQ(game.Submit, 0) << "Bert is not the current player";
+  ASSERT_TRUE(players.HideRunningTotals(game));
+  EXPECT_EQ(game.ShowInHighScores, 0);
+
+  Restart();
+  TPlayersHolder again;
+  again.PrefDir = User();
+  again.ApplyTemplate(Game(), nullptr);
+  again.LoadPlayersFile();
+  const auto saved = again.HighScoreProfiles();
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_FALSE(saved[0].ShowInHighScores);
+  EXPECT_FALSE(saved[1].ShowInHighScores);
+  EXPECT_FALSE(saved[0].Submit);
+  EXPECT_TRUE(saved[1].Submit);
+}
