@@ -1,6 +1,7 @@
 #include "scores/HighScores.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -14,21 +15,33 @@ namespace scores {
 
 namespace {
 
-// The value of `attribute="…"` in a file line: from its first occurrence to the next
-// double quote; empty when the attribute is missing.
-std::string_view AttributeValue(std::string_view line, std::string_view attribute, bool& found) {
-  std::string key(attribute);
-  key += "=\"";
-  const std::size_t at = line.find(key);
-  found = at != std::string_view::npos;
-  if (!found) return {};
-  const std::size_t begin = at + key.size();
-  const std::size_t end = line.find('"', begin);
-  if (end == std::string_view::npos) {
-    found = false;
-    return {};
+// The attributes of a file line, in order: each `name="value"` outside the quoted
+// values (a value never holds a double quote: it is written with entities). Text inside
+// a value is never taken for an attribute, so a message reading `score="` cannot hide
+// the real score.
+std::vector<std::pair<std::string_view, std::string_view>> Attributes(std::string_view line) {
+  std::vector<std::pair<std::string_view, std::string_view>> found;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const std::size_t eq = line.find("=\"", i);
+    const std::size_t quote = line.find('"', i);
+    if (eq == std::string_view::npos || quote < eq) break;  // an unpaired quote ends the line
+    std::size_t begin = eq;
+    while (begin > i && (std::isalnum(static_cast<unsigned char>(line[begin - 1])) || line[begin - 1] == '_')) --begin;
+    const std::size_t end = line.find('"', eq + 2);
+    if (end == std::string_view::npos) break;
+    found.emplace_back(line.substr(begin, eq - begin), line.substr(eq + 2, end - eq - 2));
+    i = end + 1;
   }
-  return line.substr(begin, end - begin);
+  return found;
+}
+
+// The value of the first attribute of that name; empty when it is missing.
+std::string_view AttributeValue(const std::vector<std::pair<std::string_view, std::string_view>>& attributes,
+                                std::string_view name) {
+  for (const auto& [n, v] : attributes)
+    if (n == name) return v;
+  return {};
 }
 
 bool ToInt32(std::string_view text, std::int32_t& out) {
@@ -60,15 +73,15 @@ bool ReadCaps(std::string_view text, TCaps& caps) {
 // One entry of the file; false when the line does not convert.
 bool ReadLine(std::string_view line, THighScore& entry) {
   if (line.find('\0') != std::string_view::npos) return false;
-  bool found = false;
-  entry.Name = CleanText(kav::DecodeXMLEntities(AttributeValue(line, "name", found)));
-  entry.Message = CleanText(kav::DecodeXMLEntities(AttributeValue(line, "Message", found)));
-  if (!ToInt32(AttributeValue(line, "score", found), entry.Score)) return false;
-  if (!ToInt32(AttributeValue(line, "Ultimate", found), entry.Mode)) return false;
-  if (!ToInt32(AttributeValue(line, "Id", found), entry.Id)) return false;
-  entry.CapsText = std::string(AttributeValue(line, "Caps", found));
+  const auto attributes = Attributes(line);
+  entry.Name = CleanText(kav::DecodeXMLEntities(AttributeValue(attributes, "name")));
+  entry.Message = CleanText(kav::DecodeXMLEntities(AttributeValue(attributes, "Message")));
+  if (!ToInt32(AttributeValue(attributes, "score"), entry.Score)) return false;
+  if (!ToInt32(AttributeValue(attributes, "Ultimate"), entry.Mode)) return false;
+  if (!ToInt32(AttributeValue(attributes, "Id"), entry.Id)) return false;
+  entry.CapsText = std::string(AttributeValue(attributes, "Caps"));
   if (!ReadCaps(entry.CapsText, entry.Caps)) return false;
-  entry.Submitted = AttributeValue(line, "Submit", found) == "1";
+  entry.Submitted = AttributeValue(attributes, "Submit") == "1";
   entry.Transient = false;
   return true;
 }
@@ -124,6 +137,23 @@ void AddHighScores(THighScores& table, std::vector<THighScore>&& rows) {
                    [](const THighScore& a, const THighScore& b) { return a.Score > b.Score; });
 }
 
+THighScoreLoad ReadHighScoreText(std::string_view text, THighScores& table) {
+  THighScoreLoad result;
+  result.Present = true;
+  table.clear();
+  const std::vector<std::string_view> lines = SplitLines(text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (Blank(lines[i])) continue;
+    THighScore entry;
+    if (ReadLine(lines[i], entry)) {
+      table.push_back(std::move(entry));
+    } else if (result.Skipped++ == 0) {
+      result.FirstSkippedLine = i + 1;
+    }
+  }
+  return result;
+}
+
 THighScoreLoad LoadHighScore(const std::string& path, THighScores& table, kav::TKavLogEngine* log) {
   THighScoreLoad result;
   table.clear();
@@ -144,16 +174,9 @@ THighScoreLoad LoadHighScore(const std::string& path, THighScores& table, kav::T
                     platform::FileReadProblem(path));
     return result;
   }
-  const std::vector<std::string_view> lines = SplitLines(bytes);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (Blank(lines[i])) continue;
-    THighScore entry;
-    if (ReadLine(lines[i], entry)) {
-      table.push_back(std::move(entry));
-    } else if (result.Skipped++ == 0) {
-      result.FirstSkippedLine = i + 1;
-    }
-  }
+  const THighScoreLoad read = ReadHighScoreText(bytes, table);
+  result.Skipped = read.Skipped;
+  result.FirstSkippedLine = read.FirstSkippedLine;
   if (result.Skipped > 0 && log)
     log->AddWarning("TKavGameEngine.LoadHighScore (" + path + ") - " + std::to_string(result.Skipped) +
                     " broken line(s) skipped, the first is line " + std::to_string(result.FirstSkippedLine));

@@ -54,6 +54,8 @@ struct THighScoreLoad {
   std::size_t Skipped = 0;  // lines that did not convert
   std::size_t FirstSkippedLine = 0;  // 1-based; 0 when none
 };
+// Replaces the table by the entries of a file's text (broken lines skipped and counted).
+THighScoreLoad ReadHighScoreText(std::string_view text, THighScores& table);
 // Replaces the table by the file's entries. A missing file is an empty table and no
 // log line; a broken line is skipped (one warning per load with the count and the
 // first line number); an unreadable file is one error with the path.

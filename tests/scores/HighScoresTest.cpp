@@ -58,6 +58,10 @@ const std::vector<TLineCase>& LineCases() {
        false, ""},
       {"a score beyond 32 bits", R"(<High name="E" Message="" score="99999999999" Ultimate="0" Caps="" Id="3" Submit="0" />)",
        false, ""},
+      {"a message that reads like an attribute", R"(<High name="M" Message="my score=" score="8" Ultimate="0" Caps="" Id="1" Submit="0" />)",
+       true, "M", 8, 0, 1, {}, false, "my score="},
+      {"attributes in another order", R"(<High Id="6" Submit="1" score="4" name="O" Caps="1 " Ultimate="2" Message="" />)",
+       true, "O", 4, 2, 6, {1}, true},
       {"invalid UTF-8 becomes U+FFFD", "<High name=\"X\xFF\" Message=\"\" score=\"3\" Ultimate=\"0\" Caps=\"\" Id=\"1\" Submit=\"0\" />",
        true, "X\xEF\xBF\xBD", 3, 0, 1},
   };
