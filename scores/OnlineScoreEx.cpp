@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <climits>
 #include <exception>
 #include <utility>
 
@@ -47,13 +47,20 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A whole decimal int32 ("-" allowed, nothing else around it).
+// A whole decimal int32 ("-" allowed, nothing else around it). Every row of an answer
+// has two, so this is a plain loop.
 std::optional<std::int32_t> ParseInt32(std::string_view s) {
-  std::int32_t value = 0;
-  const char* end = s.data() + s.size();
-  const auto [ptr, ec] = std::from_chars(s.data(), end, value);
-  if (s.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
+  const bool negative = !s.empty() && s.front() == '-';
+  if (negative) s.remove_prefix(1);
+  if (s.empty() || s.size() > 10) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (negative) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(value);
 }
 
 }  // namespace
@@ -284,10 +291,16 @@ std::size_t CleanCharacter(std::string_view s) {
 
 // Well-formed UTF-8 without control characters: nothing to mend.
 bool IsClean(std::string_view s) {
-  while (!s.empty()) {
-    const std::size_t n = CleanCharacter(s);
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      ++i;
+      continue;
+    }
+    const std::size_t n = CleanCharacter(s.substr(i));
     if (n == 0) return false;
-    s.remove_prefix(n);
+    i += n;
   }
   return true;
 }
