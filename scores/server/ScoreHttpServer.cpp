@@ -25,20 +25,22 @@ void MethodNotAllowed(const httplib::Request&, httplib::Response& res) {
 
 // The body read by the handler itself: the library refuses a form body over 8 KiB
 // (a value fixed when it was built) when it reads the body on its own, and requests
-// come as forms. The size bound still holds: a longer body is refused with 413 before
-// it is read.
+// come as forms. The size bound holds for every body: one announced as longer is
+// refused with 413 before it is read, and a chunked one once it grows past the bound.
 httplib::Server::HandlerWithContentReader ReadingBody(ScoreHttpServer::RawHandler handler) {
   return [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res,
                                         const httplib::ContentReader& reader) {
     httplib::Request full = req;
-    const bool read = reader([&full](const char* data, std::size_t size) {
-      full.body.append(data, size);
-      return true;
+    bool tooLarge = false;
+    const bool read = reader([&](const char* data, std::size_t size) {
+      tooLarge = full.body.size() + size > kMaxRequestBytes;
+      if (!tooLarge) full.body.append(data, size);
+      return !tooLarge;
     });
     requestBytes = full.body.size();
-    if (!read) {
-      if (res.status != 413) res.status = 400;
-      res.set_content("the request could not be read\n", "text/plain");
+    if (!read || tooLarge) {
+      res.status = tooLarge || res.status == 413 ? 413 : 400;
+      res.set_content("the request could not be read whole\n", "text/plain");
       return;
     }
     handler(full, res);

@@ -127,6 +127,36 @@ TEST_F(ScoreHttpServerTest, ReadsALargeSubmissionWhole) {
   EXPECT_EQ(log[0].RequestBytes, body.size());
 }
 
+// A chunked body announces no length: it is cut off once it passes 256 KiB, however
+// much more the client would send.
+TEST_F(ScoreHttpServerTest, RefusesAChunkedBodyOverTheBound) {
+  httplib::Client client("127.0.0.1", port_);
+  const std::string chunk(64 * 1024, '0');
+  std::size_t sent = 0;
+  const httplib::Result r = client.Post(
+      kScorePath,
+      [&](std::size_t, httplib::DataSink& sink) {
+        if (sent >= 64 * chunk.size()) {
+          sink.done();
+          return true;
+        }
+        sent += chunk.size();
+        return sink.write(chunk.data(), chunk.size());
+      },
+      kForm);
+  if (r) {
+    EXPECT_EQ(r->status, 413);  // or the connection was closed while the client still sent
+  }
+  EXPECT_LT(sent, 64 * chunk.size());
+  const std::vector<TAccessLine> log = Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].Status, 413);
+  EXPECT_LE(log[0].RequestBytes, kMaxRequestBytes);
+  const httplib::Result after = client.Post(kScorePath, Dat(kViewRequest), kForm);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 200);
+}
+
 TEST_F(ScoreHttpServerTest, GoesOnServingAfterHostileRequests) {
   httplib::Client client("127.0.0.1", port_);
   const std::string submit = Dat(Request("All", "-1", "1", SubmitMode("0", SentRow("Anna", "1", "5"), 1)));
