@@ -1,15 +1,16 @@
 #pragma once
 // The score server's HTTP side: POST on "/scores/quillory.php" is answered by
 // ScoreService over a store; any other method on that path gets 405, any other path
-// 404. Bodies over 256 KiB get 413, and a client that stops sending for 5 s is cut off.
+// 404. Bodies over 256 KiB get 413 (announced or chunked), and a client that stops
+// sending for 5 s is cut off.
 //
 // Use: Bind(), then Listen() (on a thread of its own when the caller goes on), then
 // Stop() from any thread; Stop() may come before Listen() has started, and Listen()
 // then returns at once.
 //
 // Tests of the game's side of the exchange use the same server with a handler of
-// their own for the path (the second constructor): it gets every POST there and may
-// answer anything, e.g. through a content provider that trickles, cuts the answer
+// their own for the path (the second constructor): it gets every POST there, with the
+// whole body in `body`, and may answer anything, e.g. through a content provider that trickles, cuts the answer
 // short or blocks on a condition variable. A handler that blocks must be released
 // before Stop(), which waits for the requests being answered.
 #include <atomic>
