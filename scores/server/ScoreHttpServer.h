@@ -10,9 +10,9 @@
 //
 // Tests of the game's side of the exchange use the same server with a handler of
 // their own for the path (the second constructor): it gets every POST there, with the
-// whole body in `body`, and may answer anything, e.g. through a content provider that trickles, cuts the answer
-// short or blocks on a condition variable. A handler that blocks must be released
-// before Stop(), which waits for the requests being answered.
+// whole body in `body`, and may answer anything, e.g. through a content provider that
+// trickles, cuts the answer short or blocks on a condition variable. A handler that
+// blocks must be released before Stop(), which waits for the requests being answered.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
