@@ -72,7 +72,8 @@ const std::string& StorePath() {
 void MakeStore() {
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(StorePath() + suffix);
   std::string error;
-  std::unique_ptr<scores::SqliteScoreStore> store = scores::SqliteScoreStore::Open(StorePath(), [] { return kNow; }, error);
+  std::unique_ptr<scores::SqliteScoreStore> store =
+      scores::SqliteScoreStore::Open(StorePath(), [] { return kNow; }, error);
   if (!store) {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::exit(1);
@@ -145,7 +146,8 @@ std::vector<TRow> AnswerRows(const std::string& text) {
   for (const auto& tag : mode.Tags) {
     if (tag->Name != "Player") continue;
     rows.push_back({++place, scores::EntityDecode(tag->GetAttributeByName("name")->Value),
-                    std::stoi(tag->GetAttributeByName("score")->Value), std::stoi(tag->GetAttributeByName("id")->Value)});
+                    std::stoi(tag->GetAttributeByName("score")->Value),
+                    std::stoi(tag->GetAttributeByName("id")->Value)});
   }
   const kav::TKavXMLTag* me = mode.GetTagByName("CurrentPlayer");
   const std::int64_t mine = std::stoll(me->GetAttributeByName("score")->Value);
@@ -201,5 +203,6 @@ BENCHMARK(TableOurs)->Name("ScoreServiceTable100k/ours")->Unit(benchmark::kMilli
 BENCHMARK(TableSqlite)->Name("ScoreServiceTable100k/sqlite")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-  return bench_support::RunWithRatios(argc, argv, {{"ScoreServiceTable100k/ours", "ScoreServiceTable100k/sqlite", kGoal}});
+  return bench_support::RunWithRatios(argc, argv,
+                                      {{"ScoreServiceTable100k/ours", "ScoreServiceTable100k/sqlite", kGoal}});
 }

@@ -112,7 +112,8 @@ TEST_F(ScoreHttpServerTest, ReadsALargeSubmissionWhole) {
   std::string modes;
   for (int m = 0; m < 8; ++m) {
     std::string rows;
-    for (int i = 0; i < 100; ++i) rows += SentRow("Player with a long name " + std::to_string(i), "1", std::to_string(m * 1000 + i));
+    for (int i = 0; i < 100; ++i)
+      rows += SentRow("Player with a long name " + std::to_string(i), "1", std::to_string(m * 1000 + i));
     modes += SubmitMode(std::to_string(m), rows, 100);
   }
   const std::string body = Dat(Request("Day", "-1", "1", modes));
