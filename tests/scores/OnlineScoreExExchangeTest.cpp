@@ -211,6 +211,44 @@ TEST(ExchangeWire, OnePostWithTheHeadersAndTheScrambledRequest) {
   EXPECT_EQ(body.size(), 4 + 2 * 197u);
 }
 
+// An answer with rows to skip and a copy number that is no number: the table is
+// taken with what could be read, one warning says what was not, the copy number kept.
+TEST(ExchangeWire, AnAnswerWithGarbageIsReadWithOneWarning) {
+  const std::string answer =
+      "<HighestScores copy_number=\"abc\">\r\n\t<Mode name=\"0\">\r\n\t\t<CurrentPlayer score=\"x\" name=\"Me\" />\r\n"
+      "\t\t<Player name=\"A\" score=\"10\" id=\"1\" />\r\n\t\t<Player name=\"B\" score=\"ten\" id=\"2\" />\r\n"
+      "\t</Mode>\r\n\t<Mode name=\"12\" />\r\n</HighestScores>\r\n";
+  InProcessServer server([&](scores::test::Gate&) {
+    return [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content(scores::EncodeData(answer), "text/plain");
+    };
+  });
+  scores::test::OutputFolder folder("garbage");
+  scores::test::TestLog log(folder.PathOf("log.txt"));
+  int stored = 0;
+  scores::TOnlineScoreEx::TSettings settings;
+  settings.Server = scores::ParseScoreServer(server.Base());
+  settings.StoreCopyNumber = [&](std::int32_t) { ++stored; };
+  scores::TOnlineScoreEx ex(settings, log.Engine());
+  scores::TScoreRequest request;
+  request.Modes = {0};
+  request.Period = "Month";
+  request.CopyNumber = 5;
+  ASSERT_TRUE(ex.Connection(request, nullptr));
+  EXPECT_EQ(stored, 0);
+  EXPECT_EQ(ex.Place, 0);
+  const scores::TScoreAnswer* a = ex.Response(0, 2);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->Modes.size(), 1u);
+  ASSERT_EQ(a->Modes[0].Rows.size(), 1u);
+  EXPECT_EQ(a->Modes[0].Rows[0].Name, "A");
+  EXPECT_EQ(log.Lines('W'), std::vector<std::string>{
+                                "TOnlineScoreEx.ParseResponse - 1 Mode elements without a mode 0..7 skipped; 1 Player "
+                                "rows with a bad score skipped; 1 bad CurrentPlayer places read as 0; copy_number "
+                                "\"abc\" ignored"});
+  EXPECT_EQ(log.Errors(), 0);
+}
+
 // Several exchanges at once, each with its own connection.
 TEST(ExchangeWire, HttpPostMayRunOnSeveralThreadsAtOnce) {
   MemoryStore memory;
