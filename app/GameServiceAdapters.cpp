@@ -1,6 +1,7 @@
 #include "app/GameServiceAdapters.h"
 
 #include "engine/ui/KavForm.h"
+#include "engine/ui/KavGrid.h"
 
 std::string TGameInterfaceAdapter::TopWindow() const {
   const kav::TKavForm* top = ui_.TopModal();
@@ -10,6 +11,10 @@ std::string TGameInterfaceAdapter::TopWindow() const {
 void TGameInterfaceAdapter::SetProperty(const std::string& widget, const std::string& property,
                                         const std::string& value) {
   if (ui_.GetObjectByName(widget) != nullptr) ui_.SetObjectProperty(widget, property, value);
+}
+
+void TGameInterfaceAdapter::ClearGrid(const std::string& grid) {
+  if (auto* g = ui_.GetObjectAs<kav::TKavGridBase>(grid)) g->ClearCells();
 }
 
 std::string TGameInterfaceAdapter::GetProperty(const std::string& widget, const std::string& property) const {

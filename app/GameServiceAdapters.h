@@ -20,6 +20,7 @@ class TGameInterfaceAdapter final : public IGameInterface {
   bool HasObject(const std::string& name) const override { return ui_.GetObjectByName(name) != nullptr; }
   void SetProperty(const std::string& widget, const std::string& property, const std::string& value) override;
   std::string GetProperty(const std::string& widget, const std::string& property) const override;
+  void ClearGrid(const std::string& grid) override;
   void DrawWindows() override { ui_.Draw(); }
   void HideTopModal() override { ui_.HideTopModal(); }
   void HideAllWindows() override { ui_.HideModalList(); }

@@ -43,6 +43,8 @@ class IGameInterface {
   }
   // The open windows drawn into the frame; the top window closed.
   virtual void DrawWindows() {}
+  // Empties a grid's rows ("AddCells" appends to them).
+  virtual void ClearGrid(const std::string& /*grid*/) {}
   virtual void HideTopModal() {}
   virtual void HideAllWindows() {}
   // The run-time paths of a window's opening and closing effects (scripts of their

@@ -227,7 +227,7 @@ bool TGame::FillHighScores(std::int32_t mode, bool reload) {
     SetVisible(ui, "WHighScores_TFStandartMode", HighScoreMode == 0);
     for (int m = 1; m <= 7; ++m) SetVisible(ui, "WHighScores_TFUltimate" + std::to_string(m), HighScoreMode == m);
     if (s && Services->Files) Services->Files->LoadPicture(*s, kRowPad);
-    if (ui) ui->SetProperty(kGrid, "Cells", "");
+    if (ui) ui->ClearGrid(kGrid);
     const bool global = IsVisible(ui, kTabGlobal);
     if (reload) {
       SubmitName.clear();
@@ -463,7 +463,7 @@ void TGame::HighScoresClear() {
   std::erase_if(HighScoreTable, [this](const scores::THighScore& e) { return e.Mode == HighScoreMode; });
   scores::SaveHighScore(HighScorePath(), HighScoreTable, &Log());
   if (ui) {
-    ui->SetProperty(kGrid, "Cells", "");
+    ui->ClearGrid(kGrid);
     ui->SetProperty("WHighScores_BClear", "Enabled", "False");
   }
   HighScoresPeriod();

@@ -46,11 +46,18 @@ class TUi : public IGameInterface {
   }
   std::string TopWindow() const override { return Stack.empty() ? std::string() : Stack.back(); }
   bool HasObject(const std::string&) const override { return true; }
-  void SetProperty(const std::string& w, const std::string& p, const std::string& v) override { Props[{w, p}] = v; }
+  // A grid's rows grow with every "AddCells" until it is cleared, as in the interface.
+  void SetProperty(const std::string& w, const std::string& p, const std::string& v) override {
+    if (p == "AddCells")
+      Props[{w, p}] += v;
+    else
+      Props[{w, p}] = v;
+  }
   std::string GetProperty(const std::string& w, const std::string& p) const override {
     const auto it = Props.find({w, p});
     return it == Props.end() ? std::string() : it->second;
   }
+  void ClearGrid(const std::string& grid) override { Props.erase({grid, "AddCells"}); }
   TGameRect WidgetRect(const std::string& name) const override {
     const auto it = Rects.find(name);
     return it == Rects.end() ? TGameRect{} : it->second;
