@@ -12,6 +12,14 @@ inline constexpr std::string_view kRuntimeWidgetNames[] = {
     // each shipped language, in capitals.
     "WLanguage_RBENU",
     "WLanguage_RBDEU",
+    // scores/HighScoreWindows.cpp: the title page of each Ultimate mode (1 to 7).
+    "WHighScores_TFUltimate1",
+    "WHighScores_TFUltimate2",
+    "WHighScores_TFUltimate3",
+    "WHighScores_TFUltimate4",
+    "WHighScores_TFUltimate5",
+    "WHighScores_TFUltimate6",
+    "WHighScores_TFUltimate7",
     // The invoice: "WLevelComplete_LHired" and "WLevelComplete_LCash" + the hearts of
     // the row (1 to 5), "WLevelComplete_LPrize" + the prize's number (1 to 6 and 8).
     "WLevelComplete_LHired1",

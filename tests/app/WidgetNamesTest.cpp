@@ -41,7 +41,6 @@ namespace fs = std::filesystem;
 const std::set<std::string> kNotYetShipped = {
     "WGameMenuBonus",        // the menu over a hidden-object mini-game
     "WGrannyAdvice",         // the tutorial's advice window
-    "WHighScores",           // the high scores
     "WMap_TFUltimate",       // the map's page of the Ultimate runs
     "WRadorAdvice",          // the advice over the map
     "WSelectMiniGameLevel",  // the testers' mini-game chooser
