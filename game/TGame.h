@@ -926,7 +926,8 @@ class TGame {
   std::string HighScorePath() const;
   std::vector<scores::TProfileScore> HighScoreProfiles() const;
   std::string HighScoreGridText(std::int32_t mode, std::int32_t place, std::int32_t& rows, bool local);
-  void AppendCommentRows(std::string& text, const std::string& comment, bool pad, std::int32_t& written);
+  void AppendCommentRows(std::string& text, const std::string& comment, const std::string& font, bool pad,
+                         std::int32_t& written);
   void AddOwnWorldEntry(std::int32_t place);
   void ReadWorldTable(const scores::TScoreAnswer& answer);
   void SetPlaceControls();

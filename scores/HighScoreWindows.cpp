@@ -134,6 +134,9 @@ void TGame::ReadWorldTable(const scores::TScoreAnswer& answer) {
   scores::TOnlineScoreEx* online = OnlineOf(Services);
   if (online) online->Place = 0;
   std::vector<scores::THighScore> rows;
+  std::size_t total = 0;
+  for (const scores::TScoreAnswerMode& mode : answer.Modes) total += mode.Rows.size();
+  rows.reserve(total);
   for (const scores::TScoreAnswerMode& mode : answer.Modes) {
     if (mode.Mode == HighScoreMode) {
       if (online) online->Place = mode.Place;
@@ -165,23 +168,26 @@ std::string GridFont(const IGameInterface& ui) {
   return end == std::string::npos ? "KavUnicode" : columns.substr(begin, end - begin);
 }
 
-std::string RowPrefix(bool pad) { return pad ? std::string("Picture=\"") + kRowPad + "\" " : std::string(); }
+void AppendPrefix(std::string& text, bool pad) {
+  if (pad) text.append("Picture=\"").append(kRowPad).append("\" ");
+}
 
 }  // namespace
 
 // A comment under its entry: grey rows with empty rank and score cells, the plain text
 // wrapped first and each line encoded afterwards, so an entity never breaks.
-void TGame::AppendCommentRows(std::string& text, const std::string& comment, bool pad, std::int32_t& written) {
+void TGame::AppendCommentRows(std::string& text, const std::string& comment, const std::string& font, bool pad,
+                              std::int32_t& written) {
   std::string wrapped = comment;
-  if (Services && Services->Fonts && Services->Ui)
-    wrapped = Services->Fonts->WrapText(GridFont(*Services->Ui), kCommentWidth, comment);
+  if (Services && Services->Fonts && !font.empty()) wrapped = Services->Fonts->WrapText(font, kCommentWidth, comment);
   std::size_t start = 0;
   while (start <= wrapped.size()) {
     std::size_t end = wrapped.find("\r\n", start);
     if (end == std::string::npos) end = wrapped.size();
     const std::string line = wrapped.substr(start, end - start);
     if (!line.empty()) {
-      text += RowPrefix(pad) + "Text=\"\";Color=\"8421504\" Text=\" " + CellText(line) + "\";Text=\"\";";
+      AppendPrefix(text, pad);
+      text.append("Text=\"\";Color=\"8421504\" Text=\" ").append(CellText(line)).append("\";Text=\"\";");
       ++written;
     }
     start = end + 2;
@@ -190,6 +196,8 @@ void TGame::AppendCommentRows(std::string& text, const std::string& comment, boo
 
 std::string TGame::HighScoreGridText(std::int32_t mode, std::int32_t place, std::int32_t& rows, bool local) {
   std::string text;
+  text.reserve(HighScoreTable.size() * 80 + kShownRows * 100);
+  const std::string font = Services && Services->Ui ? GridFont(*Services->Ui) : std::string();
   std::int32_t rank = 1, written = 0;
   bool pad = true;
   for (const scores::THighScore& e : HighScoreTable) {
@@ -199,15 +207,17 @@ std::string TGame::HighScoreGridText(std::int32_t mode, std::int32_t place, std:
     std::string name, comment;
     SplitComment(e.Name, name, comment);
     if (comment.empty() && e.Name.find("<small>") == std::string::npos && local) comment = e.Message;
-    text += RowPrefix(pad) + "Text=\"" + std::to_string(shown) + "\";Text=\" " + CellText(name) + "\";Text=\"" +
-            std::to_string(e.Score) + "\";";
+    AppendPrefix(text, pad);
+    text.append("Text=\"").append(std::to_string(shown)).append("\";Text=\" ").append(CellText(name));
+    text.append("\";Text=\"").append(std::to_string(e.Score)).append("\";");
     ++written;
-    if (!comment.empty()) AppendCommentRows(text, comment, pad, written);
+    if (!comment.empty()) AppendCommentRows(text, comment, font, pad, written);
     ++rank;
     pad = !pad;
   }
   for (std::int32_t r = rank; written < kShownRows && r <= kShownRows; ++r) {
-    text += RowPrefix(pad) + "Text=\"" + std::to_string(r) + "\";Text=\"----------------------\";Text=\"---------\";";
+    AppendPrefix(text, pad);
+    text.append("Text=\"").append(std::to_string(r)).append("\";Text=\"----------------------\";Text=\"---------\";");
     ++written;
     pad = !pad;
   }

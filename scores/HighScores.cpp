@@ -129,12 +129,27 @@ std::size_t AddHighScore(std::string_view name, std::string_view message, int su
   return p;
 }
 
+// The rows are ordered through small (score, index) keys and each entry is moved once,
+// rather than moving whole entries around while sorting.
 void AddHighScores(THighScores& table, std::vector<THighScore>&& rows) {
-  table.reserve(table.size() + rows.size());
-  std::move(rows.begin(), rows.end(), std::back_inserter(table));
+  if (table.empty()) {
+    table.swap(rows);
+  } else {
+    table.reserve(table.size() + rows.size());
+    std::move(rows.begin(), rows.end(), std::back_inserter(table));
+  }
   rows.clear();
-  std::stable_sort(table.begin(), table.end(),
-                   [](const THighScore& a, const THighScore& b) { return a.Score > b.Score; });
+  std::vector<std::pair<std::int32_t, std::uint32_t>> keys;
+  keys.reserve(table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) keys.emplace_back(table[i].Score, static_cast<std::uint32_t>(i));
+  // Best first; equal scores in their order of arrival.
+  std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  });
+  THighScores sorted;
+  sorted.reserve(table.size());
+  for (const auto& key : keys) sorted.push_back(std::move(table[key.second]));
+  table.swap(sorted);
 }
 
 THighScoreLoad ReadHighScoreText(std::string_view text, THighScores& table) {
