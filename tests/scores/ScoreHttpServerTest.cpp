@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,7 +44,16 @@ class ScoreHttpServerTest : public ::testing::Test {
     if (server_) server_->Stop();
     if (thread_.joinable()) thread_.join();
   }
+  // The access lines once at least one is written: the server writes a request's line
+  // just after its answer went out, so the client may hold the answer a moment earlier.
   std::vector<TAccessLine> Log() {
+    for (int wait = 0; wait < 500; ++wait) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!log_.empty()) return log_;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     return log_;
   }
