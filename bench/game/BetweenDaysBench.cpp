@@ -122,30 +122,16 @@ struct TMapBench {
     ui.FontEngine = &fonts;
     const std::string li = agency.files.FindOnDisk("Tavorin.li");
     if (li.empty() || !ui.LoadFromFile(li)) return agency.problem = "Tavorin.li cannot be read", false;
-    for (const std::string& font : Lines(ui.GetFontList())) {
+    for (const std::string& font : ListLines(ui.GetFontList())) {
       const std::string xml = agency.files.FindOnDisk(font + ".xml");
       if (!xml.empty() && fonts.LoadFromFile(xml)) agency.files.LoadPicture(s, font + ".png");
     }
-    for (const std::string& picture : Lines(ui.GetPictureList())) agency.files.LoadPicture(s, picture);
+    for (const std::string& picture : ListLines(ui.GetPictureList())) agency.files.LoadPicture(s, picture);
     ui.RecalcForms();
     adapter = std::make_unique<TGameInterfaceAdapter>(ui);
     agency.services.Ui = adapter.get();
     agency.services.MousePos = [] { return TGamePoint{400, 200}; };
     return true;
-  }
-
-  static std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::string line;
-    for (const char c : text + "\n") {
-      if (c != '\n' && c != '\r') {
-        line += c;
-      } else if (!line.empty()) {
-        out.push_back(line);
-        line.clear();
-      }
-    }
-    return out;
   }
 };
 

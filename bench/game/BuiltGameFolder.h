@@ -18,3 +18,18 @@ inline void UseBuiltGameFolder(TGameFiles& files) {
     if (e.is_regular_file()) all.push_back(e.path().string());
   files.IndexFolder(all);
 }
+
+// The non-empty lines of a list the interface gives (its fonts, its pictures).
+inline std::vector<std::string> ListLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::string line;
+  for (const char c : text + "\n") {
+    if (c != '\n' && c != '\r') {
+      line += c;
+    } else if (!line.empty()) {
+      out.push_back(line);
+      line.clear();
+    }
+  }
+  return out;
+}

@@ -28,20 +28,6 @@ namespace {
 constexpr double kGridGoal = 1.5;
 constexpr const char* kGrid = "WHighScores_GHighScores";
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string line;
-  for (const char c : text + "\n") {
-    if (c != '\n' && c != '\r') {
-      line += c;
-    } else if (!line.empty()) {
-      out.push_back(line);
-      line.clear();
-    }
-  }
-  return out;
-}
-
 struct TGridBench {
   kav::TKavSurfaceEngine surfaces;
   TGameFiles files;
@@ -63,7 +49,7 @@ struct TGridBench {
       problem = "Tavorin.li cannot be read";
       return;
     }
-    for (const std::string& font : Lines(ui.GetFontList())) {
+    for (const std::string& font : ListLines(ui.GetFontList())) {
       const std::string xml = files.FindOnDisk(font + ".xml");
       if (!xml.empty() && fonts.LoadFromFile(xml)) files.LoadPicture(surfaces, font + ".png");
     }
