@@ -399,12 +399,14 @@ void TGame::SetPlaceControls() {
 void TGame::ShowBadConnect() {
   IGameInterface* ui = UiOf(Services);
   const scores::TOnlineScoreEx* online = OnlineOf(Services);
-  const bool configured = online && online->Configured();
+  // A server that was set, even to an address that was refused, is one that cannot be
+  // reached; only no address at all is switched off.
+  const bool off = !online || (!online->Configured() && online->Settings().Server.Error.empty());
   for (const char* w : kPlaceWidgets) SetVisible(ui, w, false);
   SetVisible(ui, kTabGlobal, true);
   SetVisible(ui, kBadConnect, true);
-  SetVisible(ui, "WHighScores_TFBadConnect_LUnreachable", configured);
-  SetVisible(ui, "WHighScores_TFBadConnect_LSwitchedOff", !configured);
+  SetVisible(ui, "WHighScores_TFBadConnect_LUnreachable", !off);
+  SetVisible(ui, "WHighScores_TFBadConnect_LSwitchedOff", off);
 }
 
 // The window over the title, on the local tab, showing one mode.

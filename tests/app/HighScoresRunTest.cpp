@@ -255,7 +255,7 @@ TEST_F(WorldRun, APlaceBelowTheListedOnesIsShownAndFound) {
 }
 
 TEST_F(WorldRun, ASubmissionSendsTheCurrentPlayersRowsWithTheComment) {
-  MakePlayers(0);
+  MakePlayers(5000);
   SetValue("options.cfg", "Copy_n", "-1");
   WriteUser("HighScores.dat", Line("Anna", 700, 0, 1) + Line("Bert", 600, 0, 2));
   const std::string log = Play(Click(2600, kHighScoresButton) + At(3000, "expect WHighScores") +
@@ -273,10 +273,15 @@ TEST_F(WorldRun, ASubmissionSendsTheCurrentPlayersRowsWithTheComment) {
   EXPECT_NE(requests[0].find("<Player name=\"Anna&lt;small&gt;Hallo&lt;/small&gt;\" id=\"1\" score=\"700\" />"),
             std::string::npos)
       << requests[0];
+  EXPECT_NE(requests[0].find("<Player name=\"Anna&lt;small&gt;Hallo&lt;/small&gt;\" id=\"1\" score=\"5000\" />"),
+            std::string::npos)
+      << "Anna's running total: " << requests[0];
   EXPECT_EQ(requests[0].find("Bert"), std::string::npos) << requests[0];
   EXPECT_EQ(TagValue(UserFile("options.cfg"), "Copy_n"), "1");
   EXPECT_EQ(UserFile("HighScores.dat"), Line("Anna", 700, 0, 1, "0 0 0 0 0 0 0 0 0 ", true, "Hallo") +
                                             Line("Bert", 600, 0, 2));
+  EXPECT_EQ(TagValue(Players(), "Submit"), "1") << "Anna's running total was sent";
+  EXPECT_EQ(TagValue(Bert(), "Submit"), "0");
   const auto ranking = server_.Store().Rank(0, 0, 1, 1, 500);
   ASSERT_TRUE(ranking.has_value());
   EXPECT_EQ(ranking->Place, 1);
@@ -289,7 +294,7 @@ TEST_F(WorldRun, ASubmissionSendsTheCurrentPlayersRowsWithTheComment) {
   requests = server_.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].find("<Player "), std::string::npos) << requests[1];
-  EXPECT_EQ(server_.Store().RowCount(), 1);
+  EXPECT_EQ(server_.Store().RowCount(), 2) << "nothing stored twice";
 }
 
 // Every failure: the notice, one error line, and nothing written anywhere.

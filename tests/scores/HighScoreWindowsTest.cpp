@@ -300,6 +300,20 @@ TEST_F(HighScoreWindows, WithoutAServerTheWorldTabSaysSwitchedOffAndSendsNothing
   EXPECT_FALSE(Visible("WHighScores_TFBadConnect"));
 }
 
+TEST_F(HighScoreWindows, ARefusedServerAddressCannotBeReachedAndSendsNothing) {
+  Online("file:///etc/passwd");
+  Press("WTitle_BHighScores_MouseUp");
+  Press("WHighScores_TFLocal_BViewGlobal_MouseUp");
+  EXPECT_TRUE(Visible("WHighScores_TFBadConnect"));
+  EXPECT_TRUE(Visible("WHighScores_TFBadConnect_LUnreachable"));
+  EXPECT_FALSE(Visible("WHighScores_TFBadConnect_LSwitchedOff"));
+  EXPECT_FALSE(Visible("WHighScores_TFGlobal_BSubmit"));
+  EXPECT_EQ(profiles_.Presents, 0);
+  const auto errors = log_.Lines('E');
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("file:///etc/passwd"), std::string::npos) << errors[0];
+}
+
 // ---- The world table -------------------------------------------------------------------
 
 class WorldTable : public HighScoreWindows {
