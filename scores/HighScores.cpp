@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -10,6 +9,7 @@
 #include "engine/core/KavParser.h"
 #include "engine/core/KavUnicode.h"
 #include "platform/Paths.h"
+#include "scores/ScoreWire.h"
 
 namespace scores {
 
@@ -45,11 +45,9 @@ std::string_view AttributeValue(const std::vector<std::pair<std::string_view, st
 }
 
 bool ToInt32(std::string_view text, std::int32_t& out) {
-  if (text.empty()) return false;
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  const auto [end, error] = std::from_chars(first, last, out);
-  return error == std::errc() && end == last;
+  const std::optional<std::int32_t> v = ParseInt32(text);
+  if (v) out = *v;
+  return v.has_value();
 }
 
 // Text shown in the grid: valid UTF-8 (bad sequences become U+FFFD) on one line.

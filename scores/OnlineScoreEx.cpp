@@ -8,13 +8,14 @@
 
 #include "engine/core/KavLogEngine.h"
 #include "engine/core/KavParser.h"
+#include "engine/core/KavStrings.h"
 #include "engine/core/KavUnicode.h"
 #include "platform/HttpPost.h"
 #include "platform/Paths.h"
 #include "scores/ScoreWire.h"
 
 // Contents:
-//   [SECTION] Periods and the server address
+//   [SECTION] The server address
 //   [SECTION] The request
 //   [SECTION] The answer
 //   [SECTION] The exchange
@@ -22,7 +23,6 @@
 namespace scores {
 namespace {
 
-constexpr std::array<const char*, kPeriodCount> kPeriodNames = {"Day", "Week", "Month", "All"};
 constexpr std::size_t kMaxAnswerRows = 1000;
 constexpr std::size_t kMaxNameBytes = 1024;
 constexpr std::size_t kNameLimit = 240;
@@ -30,54 +30,11 @@ constexpr std::size_t kNameAndCommentLimit = 247;
 constexpr std::string_view kSmall = "<small>";
 constexpr std::string_view kSmallEnd = "</small>";
 
-bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsAsciiSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  return true;
-}
-
-// A whole decimal int32 ("-" allowed, nothing else around it). Every row of an answer
-// has two, so this is a plain loop.
-std::optional<std::int32_t> ParseInt32(std::string_view s) {
-  const bool negative = !s.empty() && s.front() == '-';
-  if (negative) s.remove_prefix(1);
-  if (s.empty() || s.size() > 10) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (negative) value = -value;
-  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
-
 }  // namespace
 
 // =====================================================================================
-// [SECTION] Periods and the server address
+// [SECTION] The server address
 // =====================================================================================
-
-const char* PeriodName(int period) {
-  return period >= 0 && period < kPeriodCount ? kPeriodNames[static_cast<std::size_t>(period)] : "";
-}
-
-int PeriodIndex(std::string_view name) {
-  for (int p = 0; p < kPeriodCount; ++p)
-    if (EqualNoCase(name, kPeriodNames[static_cast<std::size_t>(p)])) return p;
-  return -1;
-}
 
 namespace {
 
@@ -127,7 +84,7 @@ std::string AddressProblem(std::string_view value, std::string_view& rest) {
     return "not an http or https address";
   }
   const std::string_view scheme = value.substr(0, colon);
-  if (!EqualNoCase(scheme, "http") && !EqualNoCase(scheme, "https")) return "only http and https are allowed";
+  if (!kav::SameTextAscii(scheme, "http") && !kav::SameTextAscii(scheme, "https")) return "only http and https are allowed";
   rest = value.substr(colon + 3);
   for (char c : rest)
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F || c == '?' || c == '#' || c == '\\' || c == '@')
@@ -139,7 +96,7 @@ std::string AddressProblem(std::string_view value, std::string_view& rest) {
 
 TScoreServer ParseScoreServer(std::string_view value) {
   TScoreServer server;
-  const std::string_view v = Trimmed(value);
+  const std::string_view v = TrimAsciiSpace(value);
   if (v.empty()) return server;
   std::string_view rest;
   const std::string problem = AddressProblem(v, rest);

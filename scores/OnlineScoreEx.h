@@ -15,19 +15,13 @@
 #include <vector>
 
 #include "scores/HighScores.h"
+#include "scores/ScoreWire.h"
 
 namespace kav {
 class TKavLogEngine;
 }
 
 namespace scores {
-
-inline constexpr int kModeCount = 8;
-inline constexpr int kPeriodCount = 4;
-// "Day", "Week", "Month", "All" for 0..3.
-const char* PeriodName(int period);
-// The period of a name, compared without regard to case; -1 for any other name.
-int PeriodIndex(std::string_view name);
 
 // The score server as configured: the base address ending in "/", or off.
 struct TScoreServer {

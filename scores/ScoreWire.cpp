@@ -1,5 +1,8 @@
 #include "scores/ScoreWire.h"
 
+#include <climits>
+
+#include "engine/core/KavStrings.h"
 #include "engine/core/KavUnicode.h"
 
 namespace scores {
@@ -7,14 +10,10 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+constexpr const char* kPeriodNames[kPeriodCount] = {"Day", "Week", "Month", "All"};
+
 bool IsAsciiSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view TrimAsciiSpace(std::string_view s) {
-  while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsAsciiSpace(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 // 0..15 for a hex digit of either case, -1 for anything else.
@@ -82,6 +81,35 @@ std::size_t ParseEntity(std::string_view s, char32_t& cp) {
 }
 
 }  // namespace
+
+const char* PeriodName(int period) { return period >= 0 && period < kPeriodCount ? kPeriodNames[period] : ""; }
+
+int PeriodIndex(std::string_view name) {
+  for (int p = 0; p < kPeriodCount; ++p)
+    if (kav::SameTextAscii(name, kPeriodNames[p])) return p;
+  return -1;
+}
+
+std::string_view TrimAsciiSpace(std::string_view s) {
+  while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsAsciiSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Every row of an answer and of the file has a few of these, so this is a plain loop.
+std::optional<std::int32_t> ParseInt32(std::string_view s) {
+  const bool negative = !s.empty() && s.front() == '-';
+  if (negative) s.remove_prefix(1);
+  if (s.empty() || s.size() > 10) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (negative) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
 
 std::string EncodeData(std::string_view plain) {
   std::string out;

@@ -17,6 +17,21 @@ namespace scores {
 
 inline constexpr std::uint8_t K = 0x4B;
 
+// Modes 0 (the story) to 7 (the Ultimate modes); periods 0 "Day", 1 "Week", 2 "Month",
+// 3 "All".
+inline constexpr int kModeCount = 8;
+inline constexpr int kPeriodCount = 4;
+// "Day", "Week", "Month", "All" for 0..3; empty for anything else.
+const char* PeriodName(int period);
+// The period of a name, compared without regard to ASCII case; -1 for any other name.
+int PeriodIndex(std::string_view name);
+
+// `s` without the ASCII whitespace around it.
+std::string_view TrimAsciiSpace(std::string_view s);
+// A whole decimal int32 as both sides write numbers: an optional "-" and digits,
+// nothing else around them; nullopt for anything else or a value out of range.
+std::optional<std::int32_t> ParseInt32(std::string_view s);
+
 // The hex text of `plain` (twice as long).
 std::string EncodeData(std::string_view plain);
 // The bytes of a hex text. ASCII whitespace around it is trimmed; digits may be upper

@@ -1,7 +1,6 @@
 #include "scores/server/ScoreService.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <optional>
 #include <vector>
@@ -16,18 +15,14 @@ namespace {
 
 constexpr std::int64_t kDaySeconds = 24 * 60 * 60;
 
-struct TPeriod {
-  const char* Name;
-  std::int64_t Seconds;  // 0: all time
-};
-constexpr TPeriod kPeriods[] = {{"Day", kDaySeconds}, {"Week", 7 * kDaySeconds}, {"Month", 30 * kDaySeconds},
-                                {"All", 0}};
+// The length of each period (see PeriodName); 0: all time.
+constexpr std::int64_t kPeriodSeconds[kPeriodCount] = {kDaySeconds, 7 * kDaySeconds, 30 * kDaySeconds, 0};
 
 // What a request asks for, read before the store is touched.
 struct TRequest {
   std::int32_t Copy = -1;
   std::int32_t Sender = -1;
-  TPeriod Period{};
+  int Period = 0;
   std::vector<int> Modes;            // to answer: each once, in request order
   std::vector<TStoredResult> Rows;   // to store: without copy and time yet
 };
@@ -40,33 +35,15 @@ TServiceAnswer Refuse(int status, std::string reason) {
   return answer;
 }
 
-// A strict decimal integer: optional "-", digits, nothing else.
-std::optional<std::int64_t> ParseDecimal(std::string_view s) {
-  std::int64_t value = 0;
-  if (s.empty() || s.front() == '+') return std::nullopt;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<std::int64_t> DecimalAttribute(const kav::TKavXMLTag& tag, std::string_view name) {
+std::optional<std::int32_t> IntAttribute(const kav::TKavXMLTag& tag, std::string_view name) {
   const kav::TKavParserAttribute* a = tag.GetAttributeByName(name);
-  return a ? ParseDecimal(a->Value) : std::nullopt;
+  return a ? ParseInt32(a->Value) : std::nullopt;
 }
 
-// An int32 attribute, or -1 when it is missing or no such number.
-std::int32_t Int32Attribute(const kav::TKavXMLTag& tag, std::string_view name) {
-  const std::optional<std::int64_t> v = DecimalAttribute(tag, name);
-  return v && *v >= INT32_MIN && *v <= INT32_MAX ? static_cast<std::int32_t>(*v) : -1;
-}
-
-const TPeriod* FindPeriod(const kav::TKavXMLTag& root) {
+// The period `extracts` names; -1 when it names none.
+int FindPeriod(const kav::TKavXMLTag& root) {
   const kav::TKavParserAttribute* a = root.GetAttributeByName("extracts");
-  if (!a) return nullptr;
-  for (const TPeriod& p : kPeriods) {
-    if (kav::SameTextAscii(a->Value, p.Name)) return &p;
-  }
-  return nullptr;
+  return a ? PeriodIndex(a->Value) : -1;
 }
 
 void ReadRows(const kav::TKavXMLTag& mode, int modeNumber, TRequest& request) {
@@ -74,15 +51,15 @@ void ReadRows(const kav::TKavXMLTag& mode, int modeNumber, TRequest& request) {
   for (const auto& tag : mode.Tags) {
     if (tag->Name != "Player") continue;
     if (++read > kMaxRequestRows) break;
-    const std::optional<std::int64_t> score = DecimalAttribute(*tag, "score");
-    if (!score || *score < 0 || *score > INT32_MAX) continue;
+    const std::optional<std::int32_t> score = IntAttribute(*tag, "score");
+    if (!score || *score < 0) continue;
     const kav::TKavParserAttribute* name = tag->GetAttributeByName("name");
     TStoredResult row;
     row.Player = request.Sender;
     row.Name = StoredName(name ? std::string_view(name->Value) : std::string_view());
     row.Mode = modeNumber;
-    row.Score = static_cast<std::int32_t>(*score);
-    row.ShownId = Int32Attribute(*tag, "id");
+    row.Score = *score;
+    row.ShownId = IntAttribute(*tag, "id").value_or(-1);
     request.Rows.push_back(std::move(row));
   }
 }
@@ -92,9 +69,9 @@ void ReadModes(const kav::TKavXMLTag& root, TRequest& request) {
   for (const auto& tag : root.Tags) {
     if (tag->Name != "Mode") continue;
     if (++read > kMaxRequestModes) break;
-    const std::optional<std::int64_t> mode = DecimalAttribute(*tag, "name");
-    if (!mode || *mode < 0 || *mode > 7) continue;
-    const int m = static_cast<int>(*mode);
+    const std::optional<std::int32_t> mode = IntAttribute(*tag, "name");
+    if (!mode || *mode < 0 || *mode >= kModeCount) continue;
+    const int m = *mode;
     ReadRows(*tag, m, request);
     if (std::find(request.Modes.begin(), request.Modes.end(), m) == request.Modes.end()) request.Modes.push_back(m);
   }
@@ -112,11 +89,10 @@ std::optional<TServiceAnswer> ReadRequest(std::string_view body, TRequest& reque
   if (!text || !parser.LoadFromString(*text) || parser.Tags.empty() || parser.Tags.front()->Name != "HighestScores")
     return Refuse(400, "the data is no document with the root HighestScores");
   const kav::TKavXMLTag& root = *parser.Tags.front();
-  const TPeriod* period = FindPeriod(root);
-  if (!period) return Refuse(400, "the period (extracts) is not Day, Week, Month or All");
-  request.Period = *period;
-  request.Copy = Int32Attribute(root, "copy_number");
-  request.Sender = Int32Attribute(root, "sender_id");
+  request.Period = FindPeriod(root);
+  if (request.Period < 0) return Refuse(400, "the period (extracts) is not Day, Week, Month or All");
+  request.Copy = IntAttribute(root, "copy_number").value_or(-1);
+  request.Sender = IntAttribute(root, "sender_id").value_or(-1);
   ReadModes(root, request);
   return std::nullopt;
 }
@@ -139,9 +115,10 @@ void WriteMode(kav::TKavXMLTag& root, int mode, const TRanking& ranking) {
   }
 }
 
-std::int64_t OldestAt(const TPeriod& period, std::int64_t now) {
+std::int64_t OldestAt(int period, std::int64_t now) {
   // Inside the window means now - at < length, so a result exactly one length old is out.
-  return period.Seconds == 0 ? INT64_MIN : now - period.Seconds + 1;
+  const std::int64_t seconds = kPeriodSeconds[period];
+  return seconds == 0 ? INT64_MIN : now - seconds + 1;
 }
 
 // Stores the rows and ranks the modes inside one transaction; the status says how it
