@@ -17,6 +17,12 @@ void TGameInterfaceAdapter::ClearGrid(const std::string& grid) {
   if (auto* g = ui_.GetObjectAs<kav::TKavGridBase>(grid)) g->ClearCells();
 }
 
+std::string TGameInterfaceAdapter::GridColumnFont(const std::string& grid, int column) const {
+  const auto* g = ui_.GetObjectAs<kav::TKavGridBase>(grid);
+  if (g == nullptr || column < 0 || column >= static_cast<int>(g->Columns.size())) return {};
+  return g->Columns[static_cast<std::size_t>(column)].Style.FontName;
+}
+
 std::string TGameInterfaceAdapter::GetProperty(const std::string& widget, const std::string& property) const {
   if (ui_.GetObjectByName(widget) == nullptr) return {};
   return kav::ValueToText(ui_.GetObjectValue(widget, property));

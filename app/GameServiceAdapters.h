@@ -21,6 +21,7 @@ class TGameInterfaceAdapter final : public IGameInterface {
   void SetProperty(const std::string& widget, const std::string& property, const std::string& value) override;
   std::string GetProperty(const std::string& widget, const std::string& property) const override;
   void ClearGrid(const std::string& grid) override;
+  std::string GridColumnFont(const std::string& grid, int column) const override;
   void DrawWindows() override { ui_.Draw(); }
   void HideTopModal() override { ui_.HideTopModal(); }
   void HideAllWindows() override { ui_.HideModalList(); }

@@ -45,6 +45,8 @@ class IGameInterface {
   virtual void DrawWindows() {}
   // Empties a grid's rows ("AddCells" appends to them).
   virtual void ClearGrid(const std::string& /*grid*/) {}
+  // The font of a grid's column; empty when the grid or the column does not exist.
+  virtual std::string GridColumnFont(const std::string& /*grid*/, int /*column*/) const { return {}; }
   virtual void HideTopModal() {}
   virtual void HideAllWindows() {}
   // The run-time paths of a window's opening and closing effects (scripts of their

@@ -93,9 +93,7 @@ bool IsVisible(const IGameInterface* ui, const std::string& widget) {
 
 // The cached world tables are dropped, and with them the place they gave.
 void DropWorldTables(scores::TOnlineScoreEx* online) {
-  if (!online) return;
-  online->ClearResponses();
-  online->Place = 0;
+  if (online) online->ClearResponses();
 }
 
 }  // namespace
@@ -120,12 +118,14 @@ void TGame::AddOwnWorldEntry(std::int32_t place) {
     if (best == local.end()) return;
     score = best->Score;
   }
-  const std::size_t at = scores::AddHighScore(OnlineName.empty() ? PlayerName : OnlineName, "", -1,
-                                              HighScoreTable, PlayerId, scores::TCaps{}, HighScoreMode, score);
-  HighScoreTable[at].Transient = true;
   // Below every listed place whatever its score: the grid shows it last with its place.
-  std::rotate(HighScoreTable.begin() + static_cast<std::ptrdiff_t>(at),
-              HighScoreTable.begin() + static_cast<std::ptrdiff_t>(at) + 1, HighScoreTable.end());
+  scores::THighScore own;
+  own.Name = scores::OneLine(OnlineName.empty() ? PlayerName : OnlineName);
+  own.Score = score;
+  own.Mode = HighScoreMode;
+  own.Id = PlayerId;
+  own.Transient = true;
+  HighScoreTable.push_back(std::move(own));
 }
 
 void TGame::ReadWorldTable(const scores::TScoreAnswer& answer) {
@@ -160,14 +160,6 @@ void TGame::ReadWorldTable(const scores::TScoreAnswer& answer) {
 
 namespace {
 
-std::string GridFont(const IGameInterface& ui) {
-  const std::string columns = ui.GetProperty(kGrid, "Columns");
-  const std::size_t at = columns.find("FontName=\"");
-  if (at == std::string::npos) return "KavUnicode";
-  const std::size_t begin = at + 10, end = columns.find('"', begin);
-  return end == std::string::npos ? "KavUnicode" : columns.substr(begin, end - begin);
-}
-
 void AppendPrefix(std::string& text, bool pad) {
   if (pad) text.append("Picture=\"").append(kRowPad).append("\" ");
 }
@@ -197,7 +189,8 @@ void TGame::AppendCommentRows(std::string& text, const std::string& comment, con
 std::string TGame::HighScoreGridText(std::int32_t mode, std::int32_t place, std::int32_t& rows, bool local) {
   std::string text;
   text.reserve(HighScoreTable.size() * 80 + kShownRows * 100);
-  const std::string font = Services && Services->Ui ? GridFont(*Services->Ui) : std::string();
+  // Comments stand in the name column and are wrapped in its font.
+  const std::string font = Services && Services->Ui ? Services->Ui->GridColumnFont(kGrid, 1) : std::string();
   std::int32_t rank = 1, written = 0;
   bool pad = true;
   for (const scores::THighScore& e : HighScoreTable) {

@@ -5,6 +5,7 @@
 
 #include "app/GameServiceAdapters.h"
 #include "engine/ui/KavForm.h"
+#include "engine/ui/KavGrid.h"
 #include "engine/ui/KavLabel.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
@@ -24,7 +25,10 @@ class GameInterfaceAdapterTest : public ::testing::Test {
         Obj("TKavLabel", "WSel_BSelect1", "WSel",
             {{"Left", "45"}, {"Top", "244"}, {"AutoSize", "asPicture"}, {"Picture", "Portrait.png"},
              {"MouseOverPicture", "PortraitOn.png"}, {"Visible", "True"}}) +
-        Obj("TKavForm", "WPlain", "", {{"Left", "10"}, {"Top", "20"}, {"Width", "30"}, {"Height", "40"}})));
+        Obj("TKavForm", "WPlain", "", {{"Left", "10"}, {"Top", "20"}, {"Width", "30"}, {"Height", "40"}}) +
+        Obj("TKavGridPlus", "WPlain_GList", "WPlain",
+            {{"Width", "30"}, {"Height", "40"}, {"RowsHeight", "10"},
+             {"AddColumns", "Width=\"10\" FontName=\"Bold\";Width=\"20\" FontName=\"Plain\";"}})));
     rig.ui.RecalcForms();
   }
   CapturedLog log;
@@ -40,6 +44,22 @@ TEST_F(GameInterfaceAdapterTest, RectanglesOfCentredWindowsAreRightBeforeTheyAre
   adapter.ShowModal("WSel");
   EXPECT_EQ(adapter.WidgetRect("WSel"), (TGameRect{180, 100, 620, 500}));
   EXPECT_EQ(adapter.WidgetRect("WSel_BSelect1"), (TGameRect{225, 344, 295, 414}));
+}
+
+// A grid's rows grow with every "AddCells" until the game clears them; its columns' fonts
+// are what the game wraps long texts in.
+TEST_F(GameInterfaceAdapterTest, GridsAreClearedAndTellTheirColumnsFonts) {
+  adapter.SetProperty("WPlain_GList", "AddCells", "Text=\"a\";Text=\"b\";");
+  adapter.SetProperty("WPlain_GList", "AddCells", "Text=\"c\";Text=\"d\";");
+  const auto* grid = rig.Get<TKavGridBase>("WPlain_GList");
+  EXPECT_EQ(grid->RowCount, 2);
+  adapter.ClearGrid("WPlain_GList");
+  EXPECT_EQ(grid->RowCount, 0);
+  adapter.ClearGrid("WNone");  // nothing to clear
+  EXPECT_EQ(adapter.GridColumnFont("WPlain_GList", 0), "Bold");
+  EXPECT_EQ(adapter.GridColumnFont("WPlain_GList", 1), "Plain");
+  EXPECT_EQ(adapter.GridColumnFont("WPlain_GList", 2), "");
+  EXPECT_EQ(adapter.GridColumnFont("WNone", 0), "");
 }
 
 TEST_F(GameInterfaceAdapterTest, EffectPathsReachTheWindowAndTheEffect) {
