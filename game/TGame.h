@@ -914,8 +914,9 @@ class TGame {
   void SetHighScoresSubmit(const std::vector<std::size_t>& sentRows);
   // Every profile's running total stops being listed (saved through the profiles).
   void ChangeHighScoreState();
-  // Fetches the world table (or takes it from the cache) into HighScoreTable.
-  bool LoadGlobalHighScores(bool allModes, bool wantResponse, bool submit);
+  // Fetches the world table (or takes it from the cache) into HighScoreTable; every
+  // mode's at once when allModes, the player's unsent results with it when submit.
+  bool LoadGlobalHighScores(bool allModes, bool submit);
   // A finished Ultimate run's result: entered, saved, and the table of that mode opened
   // over the title.
   void EnterUltimateResult(std::int32_t mode, const std::string& name, std::int32_t score);

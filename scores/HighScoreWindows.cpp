@@ -236,7 +236,7 @@ bool TGame::FillHighScores(std::int32_t mode, bool reload) {
       SubmitName.clear();
       SubmitComment.clear();
       if (global) {
-        fetched = LoadGlobalHighScores(false, true, false);
+        fetched = LoadGlobalHighScores(false, false);
         if (!fetched) HighScoreTable.clear();
       } else {
         scores::MakeHighScores(HighScorePath(), HighScoreProfiles(), HighScoreTable, &Log());
@@ -278,7 +278,7 @@ void TGame::ShowTryConnect() {
   if (Services && Services->Scores) Services->Scores->PresentNow();
 }
 
-bool TGame::LoadGlobalHighScores(bool allModes, bool wantResponse, bool submit) {
+bool TGame::LoadGlobalHighScores(bool allModes, bool submit) {
   bool result = false;
   try {
     scores::TOnlineScoreEx* online = OnlineOf(Services);
@@ -310,7 +310,7 @@ bool TGame::LoadGlobalHighScores(bool allModes, bool wantResponse, bool submit) 
     IGameScores* host = Services->Scores;
     request.ProfileId = [host](const std::string& name) { return host->ProfileId(name); };
     std::vector<std::size_t> sent;
-    const bool exchanged = online->Configured() && wantResponse;
+    const bool exchanged = online->Configured();
     if (exchanged) ShowTryConnect();
     const bool ok = online->Connection(request, &sent);
     online->ResetConnection();
@@ -322,7 +322,6 @@ bool TGame::LoadGlobalHighScores(bool allModes, bool wantResponse, bool submit) 
     const scores::TScoreAnswer* answer = ok ? online->Response(request.Modes.front(), period) : nullptr;
     if (!answer) {
       HighScoreTable.clear();
-      online->Place = 0;
       return false;
     }
     result = true;
@@ -492,7 +491,7 @@ void TGame::HighScoresSubmitSend() {
   if (ui->TopWindow() == "WPlayerComments") ui->HideModal("WPlayerComments");
   ui->SetProperty(kPeriodButtons[0], "Checked", "True");
   SetVisible(ui, kBadConnect, false);
-  const bool ok = LoadGlobalHighScores(true, true, true);
+  const bool ok = LoadGlobalHighScores(true, true);
   if (!ok) HighScoreTable.clear();
   SetVisible(ui, kTabLocal, false);
   SetVisible(ui, kTabGlobal, true);
