@@ -11,7 +11,6 @@
 #include "app/FrameAdapters.h"
 #include "app/FrameInterfaces.h"
 #include "app/GameServiceAdapters.h"
-#include "scores/OnlineScoreEx.h"
 #include "app/GameParams.h"
 #include "game/HandlerTable.h"
 #include "app/InputScript.h"
@@ -88,8 +87,10 @@ class TKavGameEngine {
   void RunGameAfterSplash();
   void LoadSplash(const std::string& fileName);
   void LoadSceneTimerProc(int percent);
-  // Blocking cross-fade: `from` fades out over `via` in `duration` ms.
+  // Presses and keys that queued while the program was blocked (a transition, an
+  // exchange with the score server) are dropped with their releases.
   void DropPressesMadeMeanwhile();
+  // Blocking cross-fade: `from` fades out over `via` in `duration` ms.
   void DrawChangeState(const std::string& from, const std::string& via, int duration);
   // The frame last drawn fades to black over 700 ms.
   void FadeFrameToBlack();
