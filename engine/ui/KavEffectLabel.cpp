@@ -105,6 +105,11 @@ void TKavEffectLabel::MouseDown(TMouseButton button, TShiftState shift, int x, i
     TKavRichLabel::MouseDown(button, shift, x, y);
     return;
   }
+  CompleteText();
+}
+
+void TKavEffectLabel::CompleteText() {
+  if (!TextRunning()) return;
   if (RestartPending) Restart(CurrentTick);
   skipTick_ = std::max<std::int64_t>(CurrentTick, 1);
   TextEnd = CurrentTick;

@@ -54,6 +54,9 @@ class TKavEffectLabel : public TKavRichLabel {
   bool DrawsWhileInvisible() const override { return true; }
 
   bool TextRunning() const { return RestartPending || CurrentTick < TextEnd; }
+  // Shows the whole text at once while it is still being typed (what a press on the
+  // label does); nothing when the text is complete.
+  void CompleteText();
   // The background's size when it fits the text (PictureAutoSize, AutoSize asCaption).
   void AutoSizeOfText(int& width, int& height) const;
   // The colour of a character at the current tick (fading in from CharColorStart).
