@@ -393,6 +393,7 @@ void TKavSound::AddSoundEffect(const std::string& event, int volume, std::int64_
     }
     TSoundEffect e;
     e.Name = GetEventSoundName(name);
+    e.Event = name;
     e.NextStart = start == -1 ? platform::TickCount() : start;
     e.WindowStart = e.NextStart;
     e.Repeat = repeat;
@@ -425,11 +426,18 @@ void TKavSound::ChangeMusic(const std::string& name) {
 
 void TKavSound::StopMusic(bool all, const std::string& name) {
   try {
+    std::vector<std::string> files;
+    if (!name.empty()) files.push_back(name);
+    for (const TSoundEffect& e : effects_)
+      if (!name.empty() && e.Event == name) files.push_back(e.Name);
     for (const TOneMusic& entry : list_) {
-      const bool stop = !name.empty() ? SameTextAscii(entry.Name, name) : (all || entry.Music == 1);
+      const auto named = [&](const std::string& f) { return SameTextAscii(entry.Name, f); };
+      const bool stop = !name.empty() ? std::any_of(files.begin(), files.end(), named) : (all || entry.Music == 1);
       if (stop && entry.Handle != 0) mixer_.StopGroup(entry.Handle);
     }
-    std::erase_if(effects_, [&](const TSoundEffect& e) { return SameTextAscii(e.Name, name); });
+    std::erase_if(effects_, [&](const TSoundEffect& e) {
+      return SameTextAscii(e.Name, name) || (!name.empty() && e.Event == name);
+    });
   } catch (...) {
     LogEngine().AddError("TKavSound.StopMusic (" + BoolText(all) + ")");
   }

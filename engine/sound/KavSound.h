@@ -57,6 +57,7 @@ using TMusicList = std::vector<TOneMusic>;
 // One queued effect.
 struct TSoundEffect {
   std::string Name;                 // the sound file chosen for the event
+  std::string Event;                // the event it was queued for
   std::int64_t NextStart = 0;       // tick at which it plays next
   bool Repeat = false;
   std::int64_t Interval = 0;        // between two plays while repeating
@@ -127,8 +128,9 @@ class TKavSound {
   // Fades the current music out over 1000 ms, then starts `name` looping and fades it
   // in over 1000 ms. A later call before the switch replaces the target.
   void ChangeMusic(const std::string& name);
-  // With a name: stops that sound and drops it from the effect queue. Without: stops
-  // every music (every sound at all when `all`).
+  // With a name: stops that sound and drops it from the effect queue; a name that is
+  // an event also drops the queued effects of that event (whatever variant each picked)
+  // and stops their sounds. Without: stops every music (every sound at all when `all`).
   void StopMusic(bool all, const std::string& name);
   // The per-frame timer: ducking, music change, effect queue.
   void TickMusicTimer(std::int64_t now);
@@ -143,6 +145,8 @@ class TKavSound {
   void SetMusicVolume(int volume);
   void SetSoundVolume(int volume);
   const std::string& CurrentMusic() const { return currentMusic_; }
+  // The music being changed to while a change is under way, else the current one.
+  const std::string& TargetMusic() const { return changeMoment_ != -1 ? nextMusic_ : currentMusic_; }
 
   // --- Inspection.
   const TMusicList& MusicList() const { return list_; }
