@@ -167,6 +167,9 @@ class TDialog {
   bool musicPlayed_ = false;    // a PlayMusic of this scene ran
   bool freed_ = false;
   std::vector<std::string> periodic_;
+  std::int32_t releasedPause_ = -1;        // the pause a click or skip has ended
+  std::vector<std::string> madeLists_;     // effect lists this scene created
+  std::vector<std::string> madeSurfaces_;  // bump surfaces this scene created
 };
 
 }  // namespace kav

@@ -1,0 +1,325 @@
+// Reading a scene: the file through the host, the XML, the patterns (one level), the
+// commands and their attributes, and the AnimeFiles text.
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/KavLogEngine.h"
+#include "engine/core/KavParser.h"
+#include "engine/core/KavStrings.h"
+#include "engine/dialog/DialogImpl.h"
+#include "engine/dialog/TDialog.h"
+
+namespace kav {
+
+namespace {
+
+// A decimal integer that fits 32 bits, spaces around it allowed.
+bool ReadDecimal(std::string_view s, std::int32_t& out) {
+  s = Trim(s);
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (s.empty() || s[0] == '+') return false;
+  std::int64_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 10);
+  if (ec != std::errc() || end != s.data() + s.size() || v < INT32_MIN || v > INT32_MAX) return false;
+  out = static_cast<std::int32_t>(v);
+  return true;
+}
+
+// x before the first comma, y after it.
+bool ReadPoint(std::string_view s, TDialogPoint& out) {
+  const std::size_t comma = s.find(',');
+  if (comma == std::string_view::npos) return false;
+  TDialogPoint p;
+  if (!ReadDecimal(s.substr(0, comma), p.X) || !ReadDecimal(s.substr(comma + 1), p.Y)) return false;
+  out = p;
+  return true;
+}
+
+bool ReadBoolean(std::string_view s, bool& out) {
+  const std::string_view t = Trim(s);
+  if (SameTextAscii(t, "True")) return out = true, true;
+  if (SameTextAscii(t, "False")) return out = false, true;
+  std::int32_t v = 0;
+  if (!ReadDecimal(t, v)) return false;
+  out = v != 0;
+  return true;
+}
+
+std::uint8_t KindOf(std::string_view name) {
+  static const std::unordered_map<std::string_view, std::uint8_t> kinds = {
+      {"CreatePicture", dkCreatePicture}, {"ChangePicture", dkChangePicture},
+      {"PlaySound", dkPlaySound},         {"StopSound", dkStopSound},
+      {"PlayMusic", dkPlayMusic},         {"StopMusic", dkStopMusic},
+      {"CreateEffect", dkCreateEffect},   {"DeleteEffect", dkDeleteEffect},
+      {"ChangeInterfaceObject", dkChangeInterfaceObject},
+      {"Pause", dkPause},                 {"CreateButton", dkCreateButton},
+      {"SendMessage", dkSendMessage},     {"CreateBump", dkCreateBump},
+      {"DeleteBump", dkDeleteBump}};
+  const auto found = kinds.find(name);
+  return found == kinds.end() ? static_cast<std::uint8_t>(dkNone) : found->second;
+}
+
+// One element to read as a command, and the Pattern element whose "V" attributes
+// fill its "%%" values (nullptr outside a pattern).
+struct TElementRef {
+  const TKavXMLTag* Tag = nullptr;
+  const TKavXMLTag* Pattern = nullptr;
+};
+
+// The commands of the first element: plain children as they are, templates
+// ("CreatePattern") left out, each "Pattern" replaced by the children of the first
+// template with its ID. A template's own Pattern children are read as plain elements,
+// so the expansion is one level and cannot grow beyond templates x uses.
+std::vector<TElementRef> ExpandPatterns(const TKavXMLTag& root) {
+  std::unordered_map<std::string_view, const TKavXMLTag*> templates;
+  for (const auto& child : root.Tags) {
+    if (child->Name != "CreatePattern") continue;
+    const TKavParserAttribute* id = child->GetAttributeByName("ID");
+    if (id != nullptr) templates.emplace(id->Value, child.get());
+  }
+  std::vector<TElementRef> out;
+  out.reserve(root.Tags.size());
+  for (const auto& child : root.Tags) {
+    if (child->Name == "CreatePattern") continue;
+    if (child->Name != "Pattern") {
+      out.push_back({child.get(), nullptr});
+      continue;
+    }
+    const TKavParserAttribute* id = child->GetAttributeByName("ID");
+    if (id == nullptr) continue;
+    const auto found = templates.find(id->Value);
+    if (found == templates.end()) continue;
+    for (const auto& part : found->second->Tags) out.push_back({part.get(), child.get()});
+  }
+  return out;
+}
+
+// The attribute's value, a "%%N" value replaced by the pattern's "VN" when it has one.
+const std::string& ValueOf(const TKavParserAttribute& a, const TKavXMLTag* pattern, std::string& scratch) {
+  if (pattern == nullptr || a.Value.find("%%") == std::string::npos) return a.Value;
+  scratch.assign("V");
+  scratch.append(a.Value, std::min<std::size_t>(2, a.Value.size()));
+  const TKavParserAttribute* v = pattern->GetAttributeByName(scratch);
+  return v != nullptr ? v->Value : a.Value;
+}
+
+// Reads the attributes of one element into a command; faults are logged, the field
+// keeps its default.
+class TCommandReader {
+ public:
+  TCommandReader(TDialogList& cmd, int index) : cmd_(cmd), index_(index) {}
+  ~TCommandReader() {
+    if (alphaClamped_)
+      LogEngine().AddWarning("TDialog.GetDialogList (" + IntToStr(index_) + ") alpha held to 0..255");
+  }
+  TCommandReader(const TCommandReader&) = delete;
+  TCommandReader& operator=(const TCommandReader&) = delete;
+
+  void Read(std::string_view name, const std::string& value) {
+    if (name.empty()) return;
+    switch (name[0]) {
+      case 'A': ReadA(name, value); break;
+      case 'B': if (name == "BlikName") cmd_.BlikName = value; break;
+      case 'C': ReadC(name, value); break;
+      case 'D': if (name == "Duration") Int(name, value, cmd_.Duration); break;
+      case 'E': if (name == "Enabled") cmd_.HasEnabled = true, Bool(name, value, cmd_.Enabled); break;
+      case 'F': if (name == "FileName") cmd_.HasFileName = true, cmd_.FileName = value; break;
+      case 'I': ReadI(name, value); break;
+      case 'M': ReadM(name, value); break;
+      case 'P': ReadP(name, value); break;
+      case 'S': ReadS(name, value); break;
+      case 'T': ReadT(name, value); break;
+      case 'V': if (name == "Visible") cmd_.HasVisible = true, Bool(name, value, cmd_.Visible); break;
+      case 'W': if (name == "Width") Int(name, value, cmd_.Width); break;
+      default: break;
+    }
+  }
+
+ private:
+  void ReadA(std::string_view name, const std::string& value) {
+    if (name == "Alpha") Byte(name, value, cmd_.Alpha);
+    else if (name == "AlphaFrom") Byte(name, value, cmd_.AlphaFrom);
+    else if (name == "AlphaTo") Byte(name, value, cmd_.AlphaTo);
+    else if (name == "AnimeFiles") cmd_.AnimeFiles = value;
+  }
+  void ReadC(std::string_view name, const std::string& value) {
+    if (name == "Caption") cmd_.HasCaption = true, cmd_.Caption = value;
+    else if (name == "Corner") cmd_.Corner = value;
+  }
+  void ReadI(std::string_view name, const std::string& value) {
+    if (name == "ID") cmd_.ID = value;
+    else if (name == "InterfaceObject") cmd_.InterfaceObject = value;
+  }
+  void ReadM(std::string_view name, const std::string& value) {
+    if (name == "Mouse") {
+      cmd_.Mouse.clear();
+      if (value.find("Left") != std::string::npos) cmd_.Mouse.push_back(TDialogButton::Left);
+      if (value.find("Right") != std::string::npos) cmd_.Mouse.push_back(TDialogButton::Right);
+      if (value.find("Middle") != std::string::npos) cmd_.Mouse.push_back(TDialogButton::Middle);
+    } else if (name == "MouseDownRect") {
+      Rect(name, value);
+    }
+  }
+  void ReadP(std::string_view name, const std::string& value) {
+    if (name == "Pos") Point(name, value, cmd_.Pos);
+    else if (name == "PosFrom") Point(name, value, cmd_.PosFrom);
+    else if (name == "PosTo") Point(name, value, cmd_.PosTo);
+    else if (name == "PictureOutputMode") cmd_.PictureOutputMode = value;
+  }
+  void ReadS(std::string_view name, const std::string& value) {
+    if (name == "Size") Point(name, value, cmd_.Size);
+    else if (name == "SelectOnFish") Int(name, value, cmd_.SelectOnFish);
+  }
+  void ReadT(std::string_view name, const std::string& value) {
+    if (name == "Time") {
+      Int(name, value, cmd_.Time);
+      cmd_.Time = std::max(cmd_.Time, 0);
+    } else if (name == "TextShiftLeft") {
+      cmd_.HasTextShiftLeft = true;
+      Int(name, value, cmd_.TextShiftLeft);
+    } else if (name == "Type") {
+      cmd_.Type = value;
+    }
+  }
+
+  void Bad(std::string_view name, const std::string& value) {
+    LogEngine().AddError("TDialog.GetDialogList (" + IntToStr(index_) + ") " + std::string(name) + "=\"" + value +
+                         "\" is no number");
+  }
+  void Int(std::string_view name, const std::string& value, std::int32_t& out) {
+    if (!ReadDecimal(value, out)) Bad(name, value);
+  }
+  void Bool(std::string_view name, const std::string& value, bool& out) {
+    if (!ReadBoolean(value, out)) Bad(name, value);
+  }
+  void Point(std::string_view name, const std::string& value, TDialogPoint& out) {
+    if (!ReadPoint(value, out)) Bad(name, value);
+  }
+  void Byte(std::string_view name, const std::string& value, std::uint8_t& out) {
+    std::int32_t v = 0;
+    if (!ReadDecimal(value, v)) return Bad(name, value);
+    if (v < 0 || v > 255) alphaClamped_ = true;
+    out = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+  }
+  // Four numbers at the commas; fewer keep the whole screen.
+  void Rect(std::string_view name, const std::string& value) {
+    std::int32_t v[4] = {};
+    std::string_view rest = value;
+    for (int i = 0; i < 4; ++i) {
+      const std::size_t comma = rest.find(',');
+      if (comma == std::string_view::npos && i < 3) {
+        LogEngine().AddWarning("TDialog.GetDialogList (" + IntToStr(index_) + ") MouseDownRect=\"" + value +
+                               "\" needs four numbers");
+        return;
+      }
+      if (!ReadDecimal(rest.substr(0, comma), v[i])) return Bad(name, value);
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    cmd_.MouseDownRect = TDialogRect{v[0], v[1], v[2], v[3]};
+  }
+
+  TDialogList& cmd_;
+  int index_;
+  bool alphaClamped_ = false;
+};
+
+}  // namespace
+
+// "Picture.png:ms;Picture.png:ms;"
+TAnime ParseAnimeFiles(std::string_view text, int* bad) {
+  TAnime frames;
+  int faults = 0;
+  while (!text.empty()) {
+    const std::size_t semi = text.find(';');
+    const std::string_view entry = Trim(text.substr(0, semi));
+    text = semi == std::string_view::npos ? std::string_view() : text.substr(semi + 1);
+    if (entry.empty()) continue;
+    const std::size_t colon = entry.find(':');
+    TOneAnime frame;
+    frame.Picture = std::string(Trim(entry.substr(0, colon)));
+    bool ok = !frame.Picture.empty();
+    if (ok && colon != std::string_view::npos) {
+      const std::string_view ms = Trim(entry.substr(colon + 1));
+      if (!ms.empty()) ok = ReadDecimal(ms, frame.Time) && frame.Time > 0;
+    }
+    if (ok)
+      frames.push_back(std::move(frame));
+    else
+      ++faults;
+  }
+  if (bad != nullptr) *bad = faults;
+  return frames;
+}
+
+void TDialog::TImpl::ReadCommands(TDialog& d, const TKavXMLTag& root) {
+  const std::vector<TElementRef> elements = ExpandPatterns(root);
+  d.Commands.resize(elements.size());
+  std::string scratch;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    TDialogList& cmd = d.Commands[i];
+    const TKavXMLTag& tag = *elements[i].Tag;
+    cmd.Element = tag.Name;
+    cmd.Kind = KindOf(tag.Name);
+    if (cmd.Kind == dkNone && tag.Name == "EndForSkip" && d.SkipIndex < 0) d.SkipIndex = static_cast<std::int32_t>(i);
+    TCommandReader reader(cmd, static_cast<int>(i));
+    for (const TKavParserAttribute& a : tag.Attributes) reader.Read(a.Name, ValueOf(a, elements[i].Pattern, scratch));
+  }
+}
+
+bool TDialog::LoadFromFile(const std::string& fileName) {
+  const std::string flag = host_.FromArchive() ? "-1" : "0";
+  std::string bytes;
+  IDialogHost::TRead read = IDialogHost::TRead::Missing;
+  try {
+    read = host_.ReadContentFile(fileName, bytes);
+  } catch (...) {
+    read = IDialogHost::TRead::Missing;
+  }
+  if (read != IDialogHost::TRead::Ok) {
+    Commands.clear();
+    SkipIndex = -1;
+    FileName = fileName;
+    LogEngine().AddError("TDialog.LoadFromFile (" + fileName + ", " + flag + ",...) " +
+                         (read == IDialogHost::TRead::Refused ? "File refused" : "File not found"));
+    return false;
+  }
+  return LoadFromText(fileName, bytes, host_.FromArchive());
+}
+
+bool TDialog::LoadFromText(const std::string& fileName, std::string_view text, bool fromArchive) {
+  const std::string where = "TDialog.LoadFromFile (" + fileName + ", " + (fromArchive ? "-1" : "0") + ",...)";
+  Commands.clear();
+  SkipIndex = -1;
+  FileName = fileName;
+  try {
+    TKavParser parser;
+    if (!parser.LoadFromString(text)) {
+      LogEngine().AddError(where + " " + parser.LastError);
+      return false;
+    }
+    if (!parser.LastError.empty()) LogEngine().AddWarning(where + " " + parser.LastError);
+    if (parser.Tags.empty()) {
+      LogEngine().AddWarning(where + " has no root element, not Dialog");
+      return false;
+    }
+    const TKavXMLTag& root = *parser.Tags.front();
+    if (root.Name != "Dialog") {
+      LogEngine().AddWarning(where + " root is " + root.Name + ", not Dialog");
+      return false;
+    }
+    TImpl::ReadCommands(*this, root);
+    LogEngine().AddHint(where + " - Done");
+    return true;
+  } catch (...) {
+    Commands.clear();
+    SkipIndex = -1;
+    LogEngine().AddError(where);
+    return false;
+  }
+}
+
+}  // namespace kav
