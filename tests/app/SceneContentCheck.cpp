@@ -388,8 +388,8 @@ std::vector<std::string> TSceneContentCheck::Check(const std::string& fileName, 
 
   // The commands as the scene engine reads them, with what its reading logs.
   TSceneWorld& world = *languages_.front()->World;
-  TSceneWorldHost host(world);
-  TDialog dialog(world.Surfaces, world.Ui, &world.Sound, host);
+  const std::unique_ptr<FakeDialogHost> host = MakeSceneHost(world, fileName, text);
+  TDialog dialog(world.Surfaces, world.Ui, &world.Sound, *host);
   {
     const fs::path logPath = UniqueLogPath("SceneContentCheck", fileName);
     {

@@ -41,11 +41,11 @@ TMade MadeBy(const std::vector<TDialogList>& commands) {
 
 // The effects and sound events the game has loaded before a scene starts (it loads all
 // of them at start; the dry run only those this scene names).
-void LoadWhatTheSceneNames(TSceneWorld& world, TSceneWorldHost& host, const std::string& fileName) {
-  std::string bytes;
-  if (host.ReadContentFile(fileName, bytes) != IDialogHost::TRead::Ok) return;
+void LoadWhatTheSceneNames(TSceneWorld& world, FakeDialogHost& host, const std::string& fileName) {
+  const auto file = host.Files.find(fileName);
+  if (file == host.Files.end()) return;
   TDialog probe(world.Surfaces, world.Ui, &world.Sound, host);
-  probe.LoadFromText(fileName, bytes, false);
+  probe.LoadFromText(fileName, file->second, false);
   std::vector<std::string> effects, events;
   for (const TDialogList& c : probe.Commands) {
     if (c.Kind == dkCreateEffect) effects.push_back(c.FileName);
@@ -57,7 +57,7 @@ void LoadWhatTheSceneNames(TSceneWorld& world, TSceneWorldHost& host, const std:
 
 class TDryRun {
  public:
-  TDryRun(TSceneWorld& world, TSceneWorldHost& host, TSkipMoment skip, std::int64_t limitMs, TDryRunReport& report)
+  TDryRun(TSceneWorld& world, FakeDialogHost& host, TSkipMoment skip, std::int64_t limitMs, TDryRunReport& report)
       : world_(world), host_(host), skip_(skip), limitMs_(limitMs), r_(report) {}
 
   void Play(const std::string& fileName) {
@@ -125,7 +125,8 @@ class TDryRun {
     const auto& c = dialog.Commands;
     const bool valid = dialog.Current >= 0 && dialog.Current < static_cast<std::int32_t>(c.size());
     const bool waiting = valid && Untimed(c[static_cast<std::size_t>(dialog.Current)]);
-    const bool typing = !host_.Blocked.empty() && dialog.LabelTyping(host_.Blocked);
+    const std::string blocked = LastBlockedLabel(host_);
+    const bool typing = !blocked.empty() && dialog.LabelTyping(blocked);
     if (!r_.Skipped && SkipDue(dialog, waiting, typing, now)) {
       r_.Skipped = true;
       r_.CurrentBeforeSkip = dialog.Current;
@@ -151,7 +152,7 @@ class TDryRun {
   }
 
   TSceneWorld& world_;
-  TSceneWorldHost& host_;
+  FakeDialogHost& host_;
   TSkipMoment skip_;
   std::int64_t limitMs_;
   TDryRunReport& r_;
@@ -189,14 +190,13 @@ TDryRunReport DryRunScene(const fs::path& gameDir, const fs::path& language, con
                           TSkipMoment skip, const std::string& text, std::int64_t limitMs) {
   TDryRunReport report;
   TSceneWorld world(gameDir, language);
-  TSceneWorldHost host(world);
-  if (!text.empty()) host.Texts[fileName] = text;
+  const std::unique_ptr<FakeDialogHost> host = MakeSceneHost(world, fileName, text);
   world.Ui.ShowModal("WGame");
-  LoadWhatTheSceneNames(world, host, fileName);
+  LoadWhatTheSceneNames(world, *host, fileName);
   const fs::path logPath = UniqueLogPath("SceneDryRun", fileName);
   {
     MarkedLog log(logPath.string());
-    TDryRun(world, host, skip, limitMs, report).Play(fileName);
+    TDryRun(world, *host, skip, limitMs, report).Play(fileName);
     for (char kind : {'E', 'W'})
       for (const std::string& line : log.Lines(kind)) report.LogFaults.push_back(std::string(1, kind) + " " + line);
   }

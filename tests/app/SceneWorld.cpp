@@ -108,22 +108,22 @@ fs::path UniqueLogPath(const std::string& folder, const std::string& name) {
   return dir / (name + "-" + std::to_string(random()) + std::to_string(random()) + ".log");
 }
 
-IDialogHost::TRead TSceneWorldHost::ReadContentFile(const std::string& name, std::string& bytes) {
-  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos)
-    return TRead::Refused;
-  if (const auto text = Texts.find(name); text != Texts.end()) {
-    bytes = text->second;
-    return TRead::Ok;
-  }
-  const fs::path* path = world_.Find(name);
-  if (path == nullptr) return TRead::Missing;
-  bytes = ReadAll(path->string());
-  return TRead::Ok;
+std::unique_ptr<FakeDialogHost> MakeSceneHost(TSceneWorld& world, const std::string& fileName,
+                                              const std::string& text) {
+  auto host = std::make_unique<FakeDialogHost>(&world.Surfaces);
+  host->Archive = false;
+  if (!text.empty())
+    host->Files[fileName] = text;
+  else if (const fs::path* path = world.Find(fileName))
+    host->Files[fileName] = ReadAll(path->string());
+  host->PictureLoader = [&world](const std::string& name) { return world.LoadPicture(name); };
+  host->MusicLoader = [&world](const std::string& name) { world.LoadMusic(name); };
+  return host;
 }
 
-void TSceneWorldHost::PressWidgets(TMouseButton button, TShiftState shift, int x, int y) {
-  world_.Ui.MouseDown(button, shift, x, y);
-  world_.Ui.MouseUp(button, shift, x, y);
+std::string LastBlockedLabel(const FakeDialogHost& host) {
+  const std::vector<std::string> blocks = host.CallsOf("BlockClicks ");
+  return blocks.empty() ? std::string() : blocks.back().substr(12);
 }
 
 }  // namespace kav::test

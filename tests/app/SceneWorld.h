@@ -2,21 +2,22 @@
 // The real engines, headless, loaded with the built game folder the way the program
 // loads it from disk: the interface with its fonts and pictures in one language, the
 // sound events, and on request the effects, pictures and sounds a scene names. A host
-// for scenes plays the game's part: files by bare name from the game folder, pictures
-// loaded as surfaces of their own name, and a record of what the scene asked of the game.
+// for scenes plays the game's part: the scene file, pictures loaded as surfaces of their
+// own name, and a record of what the scene asked of the game.
 //
 // The scene content check reads the shipped scenes against it, and the dry run plays
 // them on it.
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/dialog/IDialogHost.h"
 #include "engine/render/KavFontEngine.h"
 #include "engine/render/KavSurfaceEngine.h"
 #include "engine/sound/KavSound.h"
 #include "engine/ui/KavInterfaceEngine.h"
+#include "tests/engine/dialog/FakeDialogHost.h"
 
 namespace kav::test {
 
@@ -55,34 +56,12 @@ class TSceneWorld {
 // processes never share one.
 std::filesystem::path UniqueLogPath(const std::string& folder, const std::string& name);
 
-// The game's side of a scene, on the world above.
-class TSceneWorldHost final : public IDialogHost {
- public:
-  explicit TSceneWorldHost(TSceneWorld& world) : world_(world) {}
-
-  TRead ReadContentFile(const std::string& name, std::string& bytes) override;
-  bool FromArchive() const override { return false; }
-  bool LoadPicture(const std::string& name) override { return world_.LoadPicture(name); }
-  void LoadMusic(const std::string& name) override { world_.LoadMusic(name); }
-  void SetAfterDialog() override { ++AfterDialog; }
-  TDialogPrevState PrevState() const override { return TDialogPrevState::Other; }
-  void BlockClicks(const std::string& label) override { Blocked = label; }
-  void ShowMrak() override { ++Mrak; }
-  int AddCoins(int coins) override { return Coins += coins; }
-  void LeftMouseDownInGame() override { ++GameClicks; }
-  void RightMouseDownInGame() override { ++GameClicks; }
-  void PressWidgets(TMouseButton button, TShiftState shift, int x, int y) override;
-
-  // Texts served instead of the game folder's files of the same name.
-  std::map<std::string, std::string> Texts;
-  int AfterDialog = 0;  // how often the scene set AfterDialog
-  int Mrak = 0;
-  int Coins = 0;
-  int GameClicks = 0;
-  std::string Blocked;  // the label the last block named
-
- private:
-  TSceneWorld& world_;
-};
+// The game's side of a scene on the world above: the engine tests' fake host, reading the
+// scene `fileName` (its `text`, or the game folder's file when that is empty) and loading
+// pictures and music from the game folder, on disk as the program does without archive.
+std::unique_ptr<FakeDialogHost> MakeSceneHost(TSceneWorld& world, const std::string& fileName,
+                                              const std::string& text = {});
+// The label the scene's last click block named; empty when it blocked none.
+std::string LastBlockedLabel(const FakeDialogHost& host);
 
 }  // namespace kav::test
