@@ -51,6 +51,7 @@ void TDialog::Start(std::int64_t now) {
     StepStart = now;
     lastTick_ = now;
     releasedPause_ = -1;
+    ended_ = false;
     PassClicksToWidgets = true;
     if (!Commands.empty()) TImpl::Perform(*this, 0, now);
     if (ui_.GetObjectByName("WGame_BMenu") != nullptr) ui_.SetObjectProperty("WGame_BMenu", "Enabled", "False");
@@ -72,8 +73,11 @@ void TDialog::TickTimer(std::int64_t now) {
     };
     if (waiting()) return;
     if (Current >= count - 1) {
-      StopSounds();
-      host_.SetAfterDialog();
+      if (!ended_) {
+        ended_ = true;
+        StopSounds();
+        host_.SetAfterDialog();
+      }
       return;
     }
     while (Current + 1 < count && now - StepStart > Commands[static_cast<std::size_t>(Current + 1)].Time) {

@@ -168,6 +168,7 @@ class TDialog {
   bool freed_ = false;
   std::vector<std::string> periodic_;
   std::int32_t releasedPause_ = -1;        // the pause a click or skip has ended
+  bool ended_ = false;                     // AfterDialog has been set
   std::vector<std::string> madeLists_;     // effect lists this scene created
   std::vector<std::string> madeSurfaces_;  // bump surfaces this scene created
 };
