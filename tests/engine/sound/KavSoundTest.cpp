@@ -19,6 +19,7 @@ namespace kav {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
 constexpr std::size_t kTickFrames = 441;  // 10 ms
@@ -394,6 +395,45 @@ TEST_F(SoundEngine, RepeatingEffectPlaysEveryIntervalUntilStopped) {
   EXPECT_TRUE(sound_.SoundEffects().empty());
   Run(500);
   EXPECT_EQ(sound_.Mixer().VoiceCount(), 0u);
+}
+
+// Stopping by the event's name drops a repeating effect of that event whatever
+// variant it picked, stops its sound and spares the other events.
+class StopByEvent : public SoundEngine, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(StopByEvent, DropsTheEventsQueueEntries) {
+  RandSeed(GetParam());
+  sound_.AddSoundEffect("Step", 100, -1, true, 450);
+  sound_.AddSoundEffect("Tick", 100, Now() + 5000);
+  ASSERT_EQ(sound_.SoundEffects()[0].Event, "Step");
+  EXPECT_THAT(PlayTimes(500), ElementsAre(10, 470));
+  sound_.StopMusic(false, "step");  // events compare with regard to case: nothing
+  EXPECT_THAT(sound_.SoundEffects(), SizeIs(2));
+  sound_.StopMusic(false, "Step");
+  ASSERT_THAT(sound_.SoundEffects(), SizeIs(1));
+  EXPECT_EQ(sound_.SoundEffects()[0].Event, "Tick");
+  EXPECT_THAT(PlayTimes(1000), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, StopByEvent, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
+TEST_F(SoundEngine, TargetMusicIsTheNextOneWhileAChangeRuns) {
+  EXPECT_EQ(sound_.TargetMusic(), "");
+  sound_.PlayMusic("A.wav", 100, true, true, 100);
+  EXPECT_EQ(sound_.TargetMusic(), "A.wav");
+  sound_.ChangeMusic("B.wav");
+  EXPECT_EQ(sound_.TargetMusic(), "B.wav");
+  EXPECT_EQ(sound_.CurrentMusic(), "A.wav");
+  Run(500);
+  sound_.ChangeMusic("C.wav");  // a later change replaces the target
+  EXPECT_EQ(sound_.TargetMusic(), "C.wav");
+  Run(1500);  // switched, fading in
+  EXPECT_EQ(sound_.TargetMusic(), "C.wav");
+  Run(1000);  // done
+  EXPECT_EQ(sound_.CurrentMusic(), "C.wav");
+  EXPECT_EQ(sound_.TargetMusic(), "C.wav");
+  sound_.PlayMusic("A.wav", 100, true, true, 100);
+  EXPECT_EQ(sound_.TargetMusic(), "A.wav");
 }
 
 // Plays in windows of 300 ms, each followed by 700 ms of silence.
