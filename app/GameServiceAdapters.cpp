@@ -55,6 +55,10 @@ void TGameSoundAdapter::PlayEvent(const std::string& name, int delayMs) {
 
 void TGameSoundAdapter::PlayLevelMusic(const std::string& name) {
   if (name.empty() || name == current_) return;
-  if (sound_.FindMusicByName(name) < 0 && load_) load_(name);
+  LoadMusic(name);
   ChangeMusic(name);
+}
+
+void TGameSoundAdapter::LoadMusic(const std::string& name) {
+  if (!name.empty() && sound_.FindMusicByName(name) < 0 && load_) load_(name);
 }

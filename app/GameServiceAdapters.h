@@ -46,6 +46,7 @@ class TGameSoundAdapter final : public IGameSound {
     sound_.ChangeMusic(name);
   }
   void PlayLevelMusic(const std::string& name) override;
+  void LoadMusic(const std::string& name) override;
   // The frame started a music by itself (the title's).
   void NoteMusic(const std::string& name) { current_ = name; }
 

@@ -213,6 +213,15 @@ void TKavGameEngine::FillGameServices() {
   GameServices.StopCounting = [this] { TickElements.StopTickInterfaceElement(); };
   GameServices.FadeToBlack = [this] { FadeFrameToBlack(); };
   GameServices.BackToTitle = [this] { AbortLevel(); };
+  GameServices.LastShift = [this] { return LastShift; };
+  GameServices.DrawFrame = [this] { DrawToMemorySurface(false); };
+  // The bar is drawn even when it stood at that value last time (a second new game).
+  GameServices.LoadingBar = [this](int percent) {
+    lastLoadPercent_ = -1;
+    LoadSceneTimerProc(percent);
+  };
+  GameServices.Interface = Ui.get();
+  GameServices.SoundEngine = SoundEngine.get();
   gamePlayer_ = std::make_unique<TGamePlayerAdapter>(Players);
   GameServices.Player = gamePlayer_.get();
   GameServices.Fonts = Fonts.get();

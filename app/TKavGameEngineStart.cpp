@@ -216,14 +216,7 @@ void TKavGameEngine::FadeFrameToBlack() {
   DrawChangeState("ChangeState1", "ChangeState2", 700);
 }
 
-void TKavGameEngine::ShowMrak() {
-  const std::int64_t now = platform::TickCount();
-  Game.FadeOutStart = now;
-  Game.FadeOutEnd = now + 700;
-  Game.FadeInPending = true;
-  Game.FadeInStart = now + 650;
-  Game.FadeInEnd = now + 1350;
-}
+void TKavGameEngine::ShowMrak() { Game.ShowMrak(platform::TickCount()); }
 
 // ---------------------------------------------------------------------------
 // After the first activation

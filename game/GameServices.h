@@ -14,7 +14,9 @@
 
 namespace kav {
 class TKavFontEngine;
+class TKavInterfaceEngine;
 class TKavSurfaceEngine;
+class TKavSound;
 class TKavLogEngine;
 class TKavHandlerTable;
 }  // namespace kav
@@ -70,6 +72,8 @@ class IGameSound {
   // Changes to a music of the game folder, loading it first when needed; nothing when
   // it already plays.
   virtual void PlayLevelMusic(const std::string& name) { ChangeMusic(name); }
+  // Makes sure a music of the game folder is loaded (it does not play).
+  virtual void LoadMusic(const std::string& /*name*/) {}
 };
 
 // The current player's profile.
@@ -156,6 +160,17 @@ struct TGameServices {
   std::function<void()> FadeToBlack;
   // Leaves the level for the title screen (the game menu's abort).
   std::function<void()> BackToTitle;
+  // The shift keys and buttons held at the last press or release (the interface's bits).
+  std::function<unsigned()> LastShift;
+  // Draws the current screen state's frame into "MemorySurface".
+  std::function<void()> DrawFrame;
+  // Shows the loading window over "BackGroundProc" at once, its bar at `percent`.
+  std::function<void(int percent)> LoadingBar;
+  // The interface and sound engines themselves, for the story scenes, which drive them
+  // directly. Absent (null) when the program runs without them: a scene then ends at
+  // once. There is no sound engine without sound.
+  kav::TKavInterfaceEngine* Interface = nullptr;
+  kav::TKavSound* SoundEngine = nullptr;
 
   // Registers a widget handler (window scripts call it by name). Its failures are
   // caught and logged as "TKavGameEngine." + name.

@@ -7,6 +7,7 @@
 #include "game/SelectWindows.h"
 #include "game/Skills.h"
 #include "game/Shop.h"
+#include "game/StoryScene.h"
 #include "game/TGame.h"
 #include "scores/HighScoreWindows.h"
 
@@ -18,5 +19,6 @@ void RegisterGameplay(TGameServices& services, TGame& game) {
   RegisterSkills(services, game);
   RegisterMap(services, game);
   RegisterShop(services, game);
+  RegisterStoryScenes(services, game);
   RegisterHighScoreWindows(services, game);
 }

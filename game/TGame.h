@@ -3,6 +3,7 @@
 // applies every frame, and the level's clock with its pause.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,16 +12,20 @@
 #include "game/Episode.h"
 #include "game/PathSearch.h"
 #include "game/Person.h"
+#include "engine/ui/KavInterfaceTypes.h"
 #include "game/TGameState.h"
 #include "scores/HighScores.h"
 
 struct TGameServices;
 class IGameInterface;
+class TStoryHost;
 namespace scores {
 struct TScoreAnswer;
 }
 namespace kav {
 class TKavSurfaceEngine;
+class TDialog;
+enum class TDialogPrevState;
 }
 
 class TGame {
@@ -36,6 +41,8 @@ class TGame {
   Tick FadeInStart = 0;
   Tick FadeInEnd = 0;
   bool FadeInPending = false;
+  // The frame dips to black from `now`: 700 ms out, then 700 ms back in.
+  void ShowMrak(Tick now);
 
   // Set before a mouse press or a key goes to the state handler; a handler clears it
   // to keep the press or the key away from the widgets.
@@ -948,6 +955,33 @@ class TGame {
   void HighScoresSubmitSend();
   void HighScoresFindMe();
   // ---- end of high scores
+
+  // ---- Story scenes (game/StoryScene.cpp) -------------------------------------------
+  // A scripted scene plays in the state Dialog; when it ends (state AfterDialog) its
+  // name decides what follows.
+
+  std::shared_ptr<TStoryHost> DialogHost;   // the game as the scenes see it
+  std::shared_ptr<kav::TDialog> Dialog;     // the running scene; null when none
+  std::string DialogName;                   // the name of the scene last started
+  // The balloon whose typing keeps the presses from the scene; empty when none.
+  std::string TypingLabel;
+  // A press was taken since the last tick: the next one waits for the tick.
+  bool PressBlocked = false;
+
+  // Loads the scene file (a bare name) and starts it: the state becomes Dialog, the
+  // state before it PrevState. A scene that cannot be read ends at the next tick.
+  void StartDialog(const std::string& fileName, const std::string& name, std::uint8_t mode);
+  // The state before the scene, as the scene tells its kinds apart.
+  kav::TDialogPrevState DialogPrevState() const;
+  // The states Dialog and AfterDialog.
+  void DrawDialog();
+  void TickDialog();
+  void MouseDownDialog(kav::TMouseButton button, kav::TShiftState shift, std::int32_t x, std::int32_t y);
+  void TickAfterDialog();
+  // Every skip button of a scene: the scene goes on with its clean-up.
+  void SkipDialog();
+  // The scene's periodic sounds stopped and the scene freed.
+  void FreeDialog();
 
   // ---- Drawing the level (game/LevelDrawing.cpp)
   // The whole level into "MemorySurface"; frozen shows the effect lists as they were

@@ -45,6 +45,10 @@ const std::set<std::string> kNotYetShipped = {
     "WRadorAdvice",          // the advice over the map
     "WSelectMiniGameLevel",  // the testers' mini-game chooser
     "WUltimateQuest",        // the question before an Ultimate run
+    // The tutorial's buttons on the play panel, which a scene's end hides.
+    "WGame_BSkipTutorial",
+    "WGame_BNext",
+    "WGame_IENext",
 };
 // Handler names a window's script calls that do not spell the widget they belong to.
 const std::set<std::string> kHandlerNamesOnly = {

@@ -150,6 +150,25 @@ TEST_F(EffectLabelTest, APressCompletesTheTextInsteadOfFiring) {
   EXPECT_EQ(presses, 1);
 }
 
+// What the game calls when a press during a typing block completes the balloon.
+TEST_F(EffectLabelTest, CompleteTextShowsEverythingAndFiresNothing) {
+  EXPECT_TRUE(label->TextRunning());  // the restart is still to come
+  label->CompleteText();
+  EXPECT_FALSE(label->TextRunning());
+  rig.ui.UpDateObjects(1000);
+  EXPECT_FALSE(label->TextRunning());
+  rig.ui.UpDateObjects(1100);
+  EXPECT_EQ(DrawnColors(), (std::vector<std::uint32_t>{0xFF, 0xFF, 0xFF}));
+  label->CompleteText();  // complete already: nothing, no script
+  rig.ui.RunScripts();
+  EXPECT_EQ(presses, 0);
+  label->SetCaption("xy");
+  rig.ui.UpDateObjects(2000);
+  EXPECT_TRUE(label->TextRunning());
+  label->CompleteText();
+  EXPECT_FALSE(label->TextRunning());
+}
+
 TEST_F(EffectLabelTest, ANewCaptionTypesAgain) {
   rig.ui.UpDateObjects(1000);
   rig.ui.UpDateObjects(2000);
