@@ -4,9 +4,12 @@
 // The sparkle run is written as a picture over the title screen for a person to look at.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/core/KavRandom.h"
 #include "engine/render/KavEffectStore.h"
 #include "engine/render/PngWriter.h"
 #include "platform/Paths.h"
@@ -120,6 +123,81 @@ TEST(GameEffects, TitleSparklesTwinkle) {
   EXPECT_GT(changed, 100);
   const std::string shot = std::string(TAVORIN_TEST_OUTPUT_DIR) + "/title-sparkles.png";
   WritePng(shot, frame->Width, frame->Height, frame->Pixels.data(), nullptr);
+}
+
+// The confetti of the opening story, as the scene runs it at the marquee (400, 120): 120
+// bits and 20 twinkles at once, fanning out to both sides and falling, all gone after
+// 2.2 s; started again the way the scene restarts it (systems emptied, started, reset),
+// the burst comes back whole from the marquee. Frames over the lit agency are written for
+// a person to look at.
+TEST(GameEffects, StoryConfettiBurstsAndComesBackWhenRestarted) {
+  RandSeed(23);
+  TKavSurfaceEngine engine;
+  engine.CreateRotationBuffer(800, 800);
+  for (const char* picture : {"ConfettiBit.png", "Sparkle.png"}) {
+    const std::string path = FindPicture(picture);
+    ASSERT_FALSE(path.empty()) << "the build makes " << picture;
+    ASSERT_TRUE(engine.CreateSurfaceByPNGFromFile(picture, path));
+  }
+  ASSERT_TRUE(engine.LoadEffectFromFile("efStoryConfetti.xml", (kGame / "Effects" / "efStoryConfetti.xml").string()));
+  engine.AddEffectList("Story");
+  engine.AddEffectToList("confetti", "Story", "efStoryConfetti.xml", 1000, 400, 120);
+  TKavParticleEffect* effect = engine.GetEffectFromList("confetti", "Story");
+  ASSERT_NE(effect, nullptr);
+  auto bits = [&] {
+    std::vector<const TKavParticle*> all;
+    for (int s = 0; s < effect->SystemCount(); ++s)
+      if (effect->GetSystem(s)->Resource() == "ConfettiBit.png")
+        for (int i = 0; i < effect->GetSystem(s)->ParticleCount(); ++i) all.push_back(effect->GetSystem(s)->GetParticle(i));
+    return all;
+  };
+  const std::string background = FindPicture("map_back_0.jpg");
+  ASSERT_FALSE(background.empty()) << "the build makes map_back_0.jpg";
+  ASSERT_TRUE(engine.CreateSurfaceByJPGFromFile("map_back_0.jpg", background));
+  engine.CreateSurface("MemorySurface", 800, 600, "", false, 0);
+  auto shoot = [&](std::uint32_t t, const std::string& name) {
+    engine.Draw("map_back_0.jpg", "MemorySurface", 0, 0);
+    engine.DrawEffectList("Story", "MemorySurface", t, 0, 0);
+    const TKavSurface* frame = engine.GetSurface("MemorySurface");
+    WritePng(std::string(TAVORIN_TEST_OUTPUT_DIR) + "/" + name, frame->Width, frame->Height, frame->Pixels.data(),
+             nullptr);
+  };
+  for (int run = 0; run < 2; ++run) {
+    const std::uint32_t start = run == 0 ? 1000 : 9000;
+    if (run == 1) {
+      for (int s = 0; s < effect->SystemCount(); ++s) effect->GetSystem(s)->ClearParticles();
+      effect->Start(start);
+      effect->Reset();
+    }
+    engine.UpdateEffectList("Story", start + 20);
+    std::vector<const TKavParticle*> now = bits();
+    EXPECT_EQ(now.size(), 120u) << run;
+    EXPECT_EQ(effect->ParticleCount(), 140) << run;
+    for (const TKavParticle* p : now) {
+      EXPECT_LT(std::hypot(p->Position().x, p->Position().y - 2), 130.0) << run;  // on the marquee
+      EXPECT_GT(p->Alpha(), 0.9) << run;                                          // and shown
+    }
+    for (std::uint32_t t : {300u, 700u, 1200u, 1800u}) {
+      engine.UpdateEffectList("Story", start + t);
+      shoot(start + t, "story-confetti-" + std::to_string(run) + "-" + std::to_string(t) + ".png");
+    }
+    now = bits();
+    ASSERT_EQ(now.size(), 120u) << run;
+    int left = 0, right = 0, below = 0;
+    for (const TKavParticle* particle : now) {
+      const TKavVector p = particle->Position();
+      left += p.x < -120;
+      right += p.x > 120;
+      below += p.y > 60;
+      EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    }
+    EXPECT_GT(left, 15) << run;  // fanned out to both sides
+    EXPECT_GT(right, 15) << run;
+    EXPECT_GT(below, 60) << run;  // and falling
+    engine.UpdateEffectList("Story", start + 2300);
+    EXPECT_EQ(effect->LiveParticleCount(), 0) << run;
+    EXPECT_EQ(engine.EffectListSize("Story"), 1) << run;  // the emptied instance stays to be restarted
+  }
 }
 
 }  // namespace
