@@ -2,7 +2,9 @@
 
 #include "engine/core/KavLogEngine.h"
 #include "engine/core/KavStrings.h"
+#include "engine/render/KavSurfaceEngine.h"
 #include "game/GameServices.h"
+#include "game/StoryScene.h"
 #include "game/TGame.h"
 
 namespace {
@@ -10,6 +12,9 @@ namespace {
 kav::TKavLogEngine& Log() { return kav::LogEngine(); }
 
 constexpr int kEpisodeCount = 7;
+constexpr const char* kFrame = "MemorySurface";
+constexpr const char* kLoadingBackground = "BackGroundProc";
+constexpr const char* kStoryMusic = "_map.ogg";
 // Episodes 2 to 7 come with a later version of the game.
 constexpr int kShippedEpisodes = 1;
 
@@ -28,6 +33,29 @@ bool ReadEpisodeAndLevel(TGame& game, int episode, int level, const std::string&
 void CloseContinueWindow(TGame& game) {
   IGameInterface* ui = game.Services ? game.Services->Ui : nullptr;
   if (ui && ui->TopWindow() == "WContinue") ui->HideModal("WContinue");
+}
+
+// The opening story plays over black; the first day starts when it ends (state
+// AfterDialog). The loading window that follows it stands on a black "BackGroundProc",
+// and the map's music, which the story leaves playing, is loaded before the story starts.
+void OpenStory(TGame& game) {
+  TGameServices* services = game.Services;
+  if (services && services->DrawFrame) services->DrawFrame();
+  if (kav::TKavSurfaceEngine* s = game.Surf(); s && s->GetSurfaceIndex(kFrame) >= 0) {
+    s->DeleteSurface(kLoadingBackground);
+    s->CreateSurfaceAsCopy(kLoadingBackground, kFrame);
+    s->FillSurfaceByValue(kLoadingBackground, 0);
+  }
+  IGameSound* sound = services ? services->Sound : nullptr;
+  if (sound) sound->LoadMusic(kStoryMusic);
+  game.StartDialog(kStoryOpeningFile, kStoryOpening, 2);
+  if (IGameInterface* ui = services ? services->Ui : nullptr) {
+    ui->HideAllWindows();
+    ui->ShowModal("WGame");
+  }
+  if (kav::TKavSurfaceEngine* s = game.Surf(); s && s->GetSurfaceIndex("BackGround") >= 0)
+    s->FillSurfaceByValue("BackGround", 0);
+  if (sound) sound->ChangeMusic(kStoryMusic);
 }
 
 }  // namespace
@@ -59,8 +87,8 @@ bool StartNewGame(TGame& game) {
   game.SetStartShopUpgrade();
   if (player) player->Save(game);
   CloseContinueWindow(game);
-  NotYet(handler, "the story scene");
-  return game.StartLevel();
+  OpenStory(game);
+  return true;
 }
 
 bool EpisodeInThisVersion(const TGame& game, int episode) {

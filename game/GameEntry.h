@@ -1,6 +1,6 @@
 #pragma once
-// The ways into the story from the title: a new game starts its first day at once, the
-// saved game continued opens the map of the episodes.
+// The ways into the story from the title: a new game opens with the story scene and
+// then starts its first day, the saved game continued opens the map of the episodes.
 #include <string>
 
 class TGame;
@@ -19,7 +19,8 @@ std::string EpisodeFileName(int episode);
 
 // A new game for the current player: the first episode and its first level are read,
 // then the player is reset to a new game that owns the episode's start zones, and
-// saved. False, with the player untouched, when the level cannot start.
+// saved; the opening story plays, and the first day starts when it ends. False, with
+// the player untouched, when the level cannot start.
 bool StartNewGame(TGame& game);
 // The saved game: the player is saved and the map opens; its Play reads the episode and
 // the level the player stands at.

@@ -1,7 +1,8 @@
 // The story scenes in the game, with a real scene on the real headless interface and
 // sound engines over the small agency, and a clock the test moves: where a press in the
 // state Dialog goes (the scene, the game, the widgets) while a balloon types and after,
-// where the game goes when a scene ends (by its name and mode), and the skip buttons.
+// where the game goes when a scene ends (by its name and mode), the skip buttons, and
+// the new game that opens with the story and reaches its first day even without it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "engine/dialog/TDialog.h"
 #include "engine/sound/KavSound.h"
+#include "game/GameEntry.h"
 #include "game/StoryScene.h"
 #include "tests/engine/ui/UiTestSupport.h"
 #include "tests/game/WorkingDayFixture.h"
@@ -382,6 +384,70 @@ TEST_F(StoryScene, TheSkipButtonsSkipToTheCleanUpOnce) {
   EXPECT_EQ(game_.State, kTitle);
   for (const TGameState state : {TGameState::Dialog, TGameState::AfterDialog})
     EXPECT_NE(methods.Find(THandlerTable::MethodName(THandlerKind::TickTimer, state)), nullptr);
+}
+
+// ---- The new game ------------------------------------------------------------------------
+
+// A new game reads the first day, then opens the story over black: the scene runs in
+// the state Dialog over the play window, the map's music is loaded and playing, and the
+// loading background is black. Its end starts the first day.
+TEST_F(StoryScene, ANewGameOpensWithTheStoryAndThenStartsTheFirstDay) {
+  WriteScene(episode_test::kScene);
+  WriteDialog("Dialog_Story_1.xml", kShort);
+  game_.State = kTitle;
+  windows_.ShowModal("WTitle");
+  windows_.ShowModal("WContinue");
+  ASSERT_TRUE(StartNewGame(game_));
+  EXPECT_EQ(game_.State, TGameState::Dialog);
+  EXPECT_EQ(game_.PrevState, kTitle);
+  ASSERT_TRUE(game_.Dialog);
+  EXPECT_EQ(game_.Dialog->Name, "Dialog_Story_1");
+  EXPECT_EQ(game_.Dialog->Mode, 2);
+  EXPECT_EQ(windows_.Stack, (std::vector<std::string>{"WGame"}));
+  EXPECT_EQ(sound_.Loaded, (std::vector<std::string>{"_map.ogg"}));
+  EXPECT_EQ(sound_.Changed, (std::vector<std::string>{"_map.ogg"}));
+  for (const char* black : {"BackGroundProc", "BackGround"}) {
+    const kav::TKavSurface* s = surfaces_.GetSurface(black);
+    ASSERT_NE(s, nullptr) << black;
+    EXPECT_EQ(s->Pixels.front(), 0) << black;
+  }
+  EXPECT_EQ(player_.Stored.Episode, 1);
+  EXPECT_EQ(player_.Saves.size(), 1u);
+  EXPECT_TRUE(Hints("TGame.StartLevel").empty()) << "the day waits for the story";
+  Frames(400);
+  EXPECT_EQ(game_.State, TGameState::GamePlay);
+  EXPECT_EQ(Hints("TGame.StartLevel (1-1)").size(), 1u);
+}
+
+// Without its scene, or with a damaged one, the story says so once and the first day
+// starts all the same.
+TEST_F(StoryScene, ANewGameWithoutItsStoryReachesTheFirstDay) {
+  struct Case {
+    const char* name;
+    const char* text;  // nullptr: no file
+    const char* error;
+  };
+  const Case cases[] = {
+      {"missing", nullptr, "TDialog.LoadFromFile (Dialog_Story_1.xml, 0,...) File not found"},
+      {"root not Dialog", "<Dlg><CreateButton InterfaceObject=\"WGame_BSkip\"/></Dlg>", "root is Dlg, not Dialog"},
+      {"not XML", "just some words", "Dialog_Story_1.xml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder_.PathOf("Data/Dialogs/Dialog_Story_1.xml"));
+    Reindex();
+    if (c.text) WriteDialog("Dialog_Story_1.xml", c.text);
+    WriteScene(episode_test::kScene);
+    game_.State = kTitle;
+    ForgetLog();
+    ASSERT_TRUE(StartNewGame(game_));
+    Frames(100);
+    EXPECT_EQ(game_.State, TGameState::GamePlay);
+    EXPECT_EQ(Hints("TGame.StartLevel (1-1)").size(), 1u);
+    const std::vector<std::string> problems = Problems();
+    ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+    EXPECT_NE(problems[0].find(c.error), std::string::npos) << problems[0];
+  }
 }
 
 }  // namespace
