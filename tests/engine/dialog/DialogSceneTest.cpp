@@ -41,6 +41,7 @@ struct SceneCase {
   const char* Name;
   const char* Scene;  // nullptr: the case loads by itself
   void (*Check)(SceneRig& rig);
+  void (*Setup)(SceneRig& rig) = nullptr;  // before the scene is loaded
 };
 
 std::ostream& operator<<(std::ostream& out, const SceneCase& c) { return out << c.Name; }
@@ -460,6 +461,115 @@ void ReliefAndLightOfTwoSizesDrawNothing(SceneRig& rig) {
   EXPECT_LT(rig.surfaces.GetSurfaceIndex("Relief.png"), 0);
 }
 
+// ---- Effects, pictures, messages, freeing -----------------------------------------------------
+
+void LoadDot(SceneRig& rig) {
+  ASSERT_TRUE(rig.surfaces.LoadEffectFromFile("efSceneDot.xml", DataPath("efSceneDot.xml")));
+  ASSERT_TRUE(rig.surfaces.LoadEffectFromFile("efSceneSpot.xml", DataPath("efSceneDot.xml")));
+  rig.surfaces.CreateSurface("Dot.png", 4, 4, "Dot.png", true, 255);
+  rig.surfaces.FillSurfaceByValue("Dot.png", 255);
+}
+
+void LoadDotAndAList(SceneRig& rig) {
+  LoadDot(rig);
+  rig.surfaces.AddEffectList("efSceneDot.xmlList");  // the game's, before the scene
+  AddBumpPictures(rig, 800);
+}
+
+void AnEffectBurstsRestartsAndIsDeleted(SceneRig& rig) {
+  const std::string list = "efSceneDot.xmlList";
+  EXPECT_EQ(rig.surfaces.EffectListSize(list), 1);
+  rig.Tick(16);
+  const std::uint64_t drawn = Frame(rig, rig.now);
+  EXPECT_NE(rig.surfaces.GetSurface("MemorySurface")->Pixels[(126 * 800 + 105) * 3], 0);
+  rig.Run(1200);
+  EXPECT_EQ(rig.surfaces.EffectListSize(list), 0);  // burnt out
+  rig.Click(1, 1);
+  rig.Tick(16);
+  EXPECT_EQ(rig.surfaces.EffectListSize(list), 1);  // started again at the object's place
+  EXPECT_EQ(Frame(rig, rig.now + 16), drawn);
+  rig.Click(1, 1);
+  rig.Tick(16);
+  EXPECT_LT(rig.surfaces.GetEffectListIndex(list), 0);
+  EXPECT_NE(rig.Object("Burst"), nullptr);  // stays, draws nothing
+  const std::vector<std::uint8_t>& pixels = rig.surfaces.GetSurface("MemorySurface")->Pixels;
+  Frame(rig, rig.now);
+  EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t v) { return v == 0; }));
+  EXPECT_THAT(rig.log.Lines('E'), IsEmpty());
+}
+
+void FreeRemovesWhatTheSceneMadeOnly(SceneRig& rig) {
+  rig.Run(200);
+  EXPECT_EQ(rig.host.AfterDialog, 1);
+  EXPECT_GE(rig.surfaces.GetEffectListIndex("efSceneSpot.xmlList"), 0);
+  EXPECT_GE(rig.surfaces.GetSurfaceIndex("Relief.pngbuffer"), 0);
+  rig.sound.AddSoundEffect("Step", 100, -1, true, 450);  // the game's own step, not the scene's
+  rig.scene.Free();
+  rig.scene.Free();
+  EXPECT_LT(rig.surfaces.GetEffectListIndex("efSceneSpot.xmlList"), 0);
+  EXPECT_GE(rig.surfaces.GetEffectListIndex("efSceneDot.xmlList"), 0);
+  for (const char* name : {"Relief.png", "Relief.pngBasic", "Spot.jpg", "Spot.jpgBasic", "Relief.pngbuffer"})
+    EXPECT_LT(rig.surfaces.GetSurfaceIndex(name), 0) << name;
+  EXPECT_GE(rig.surfaces.GetSurfaceIndex("a.png"), 0);  // pictures belong to the game
+  EXPECT_EQ(rig.Queued("Step"), 1);
+}
+
+void PicturesDrawInOrderFromTheirTime(SceneRig& rig) {
+  auto pixel = [&](int x, int y) { return rig.surfaces.GetSurface("MemorySurface")->Pixels[(y * 800 + x) * 3]; };
+  rig.Tick(16);
+  Frame(rig, rig.now + 1);
+  EXPECT_EQ(pixel(15, 25), 100);  // b over a
+  EXPECT_EQ(pixel(12, 22), 100);
+  EXPECT_EQ(pixel(300, 300), 0);  // the hidden one
+  EXPECT_EQ(pixel(500, 500), 0);  // alpha 0
+  const TDialogObject* tail = rig.Object("WGame_LDialog1_");
+  ASSERT_NE(tail, nullptr);
+  Frame(rig, tail->AppearTime);
+  EXPECT_EQ(pixel(tail->X + 1, tail->Y + 1), 0);  // not yet
+  Frame(rig, tail->AppearTime + 1);
+  EXPECT_EQ(pixel(tail->X + 1, tail->Y + 1), 255);
+}
+
+void DrawPersInLigthDrawsTheHeroine(SceneRig& rig) {
+  EXPECT_THAT(rig.host.CallsOf("LoadPicture"),
+              ElementsAre("LoadPicture map_back_0.jpg", "LoadPicture Pers1_1_InMap.png", "LoadPicture pers1_1.png"));
+  const auto& back = rig.surfaces.GetSurface("map_back_0.jpg")->Pixels;
+  EXPECT_EQ(back[(12 * 800 + 399) * 3], 30);  // left of her
+  EXPECT_NE(back[(12 * 800 + 400) * 3], 30);
+  EXPECT_NE(back[(311 * 800 + 579) * 3], 30);
+  EXPECT_EQ(back[(312 * 800 + 579) * 3], 30);  // below her
+  EXPECT_THAT(rig.log.Lines('E'), IsEmpty());
+  EXPECT_THAT(rig.log.Lines('W'), IsEmpty());
+}
+
+void TheLastCommandRunsThenTheSceneEnds(SceneRig& rig) {
+  rig.Tick(100);
+  EXPECT_THAT(rig.Ids(), IsEmpty());
+  rig.Tick(1);
+  EXPECT_THAT(rig.Ids(), ElementsAre("Last"));
+  EXPECT_EQ(rig.host.AfterDialog, 0);
+  rig.Tick(16);
+  EXPECT_EQ(rig.host.AfterDialog, 1);
+}
+
+void PlayMusicSavesTheCurrentMusic(SceneRig& rig) {
+  rig.Tick(16);
+  EXPECT_EQ(rig.scene.SavedMusic, "Title.wav");
+  rig.Run(100);
+  EXPECT_EQ(rig.sound.TargetMusic(), "Title.wav");
+}
+
+void SetUpPendingMusic(SceneRig& rig) {
+  rig.sound.PlayMusic("Title.wav", 100, true, true, 100);
+  rig.sound.ChangeMusic("Map.wav");  // the new game's change, still under way
+}
+void SetUpTitleMusic(SceneRig& rig) { rig.sound.PlayMusic("Title.wav", 100, true, true, 100); }
+void SetUpCoins(SceneRig& rig) { rig.host.Coins = 100; }
+void SetUpFader(SceneRig& rig) { rig.ui.AddObject("WGame_LFader", "WGame", "TRecordingWidget"); }
+void SetUpBump(SceneRig& rig) { AddBumpPictures(rig, 800); }
+void SetUpSmallLight(SceneRig& rig) { AddBumpPictures(rig, 400); }
+void SetUpBack(SceneRig& rig) { rig.host.LoadPicture("map_back_0.jpg"); }
+
 // ---- Prev state forwarding (its own table below) ---------------------------------------------
 
 const SceneCase kCases[] = {
@@ -511,7 +621,7 @@ const SceneCase kCases[] = {
     {"AFadeIsHeldBetweenItsEnds",
      R"(<Dialog><ChangeInterfaceObject InterfaceObject="WGame_LFader" AlphaFrom="100" AlphaTo="250" Duration="1000"/>
         <Pause Time="9000"/></Dialog>)",
-     AFadeIsHeldBetweenItsEnds},
+     AFadeIsHeldBetweenItsEnds, SetUpFader},
     {"DurationZeroReachesBothEndsAtTheNextTick",
      R"(<Dialog><CreatePicture ID="P" FileName="a.png" Pos="10,10" Visible="True"/>
         <ChangePicture ID="P" PosFrom="10,10" PosTo="300,40" AlphaFrom="0" AlphaTo="255" Duration="0"/>
@@ -546,7 +656,7 @@ const SceneCase kCases[] = {
      ATypingBalloonBlocksClicksUntilComplete},
     {"StartDisablesTheMenuAndSaysSo", R"(<Dialog><Pause Time="10"/></Dialog>)", StartDisablesTheMenuAndSaysSo},
     {"CoinsAreAddedAndShown", R"(<Dialog><SendMessage ID="AddCoins" Caption="25"/><Pause Time="10"/></Dialog>)",
-     CoinsAreAddedAndShown},
+     CoinsAreAddedAndShown, SetUpCoins},
     {"GetMouseDownInterfaceSwitchesWidgetDelivery",
      R"(<Dialog><SendMessage ID="GetMouseDownInterface" Visible="False"/><Pause Time="5" Mouse="Left"/>
         <Pause Time="9000"/></Dialog>)",
@@ -567,9 +677,9 @@ const SceneCase kCases[] = {
     {"SavedMusicIsWhereAChangeIsHeading",
      R"(<Dialog><Pause Time="1"/><PlayMusic FileName="Agency.wav"/><StopMusic Time="50"/>
         <Pause Time="9000"/></Dialog>)",
-     SavedMusicIsWhereAChangeIsHeading},
+     SavedMusicIsWhereAChangeIsHeading, SetUpPendingMusic},
     {"StopMusicWithoutPlayMusicKeepsTheMusic", R"(<Dialog><Pause Time="1"/><StopMusic/></Dialog>)",
-     StopMusicWithoutPlayMusicKeepsTheMusic},
+     StopMusicWithoutPlayMusicKeepsTheMusic, SetUpTitleMusic},
     {"PeriodicSoundsStopAtTheEnd",
      R"(<Dialog><PlaySound FileName="Step" Caption="Periodic" ID="450"/>
         <PlaySound FileName="DoorOpen" Caption="Periodic"/><PlaySound FileName="DoorOpen" ID="soon"/>
@@ -583,11 +693,37 @@ const SceneCase kCases[] = {
      R"(<Dialog><CreateBump ID="Curtain" FileName="Relief.png" BlikName="Spot.jpg"/><Pause Mouse="Left"/>
         <CreateBump ID="Curtain2" FileName="Relief.png" BlikName="Spot.jpg"/>
         <ChangePicture ID="Curtain" Visible="True" Time="5"/><Pause Time="9000"/></Dialog>)",
-     BumpMadeTwiceIsConvertedOnce},
+     BumpMadeTwiceIsConvertedOnce, SetUpBump},
     {"ReliefAndLightOfTwoSizesDrawNothing",
      R"(<Dialog><CreateBump ID="Curtain" FileName="Relief.png" BlikName="Spot.jpg"/>
         <ChangePicture ID="Curtain" Visible="True"/><Pause Time="9000"/></Dialog>)",
-     ReliefAndLightOfTwoSizesDrawNothing},
+     ReliefAndLightOfTwoSizesDrawNothing, SetUpSmallLight},
+    {"AnEffectBurstsRestartsAndIsDeleted",
+     R"(<Dialog><CreateEffect ID="Burst" FileName="efSceneDot.xml" Pos="100,120" Visible="True"/>
+        <Pause Mouse="Left"/><ChangePicture ID="Burst" Type="Effect" Visible="True"/><Pause Mouse="Left"/>
+        <DeleteEffect FileName="efSceneDot.xml"/><Pause Time="9000"/></Dialog>)",
+     AnEffectBurstsRestartsAndIsDeleted, LoadDot},
+    {"FreeRemovesWhatTheSceneMadeOnly",
+     R"(<Dialog><CreateEffect ID="A" FileName="efSceneDot.xml"/><CreateEffect ID="B" FileName="efSceneSpot.xml"/>
+        <CreateBump ID="C" FileName="Relief.png" BlikName="Spot.jpg"/><CreatePicture ID="P" FileName="a.png"/>
+        <PlaySound FileName="Step" Caption="Periodic" ID="450"/><Pause Time="100"/></Dialog>)",
+     FreeRemovesWhatTheSceneMadeOnly, LoadDotAndAList},
+    {"PicturesDrawInOrderFromTheirTime",
+     R"(<Dialog><CreatePicture ID="A" FileName="a.png" Pos="10,20" Alpha="255" Visible="True"/>
+        <CreatePicture ID="B" FileName="b.png" Pos="12,22" Alpha="255" Visible="True"/>
+        <CreatePicture ID="H" FileName="c.png" Pos="300,300" Alpha="255"/>
+        <CreatePicture ID="Z" FileName="c.png" Pos="500,500" Visible="True"/>
+        <ChangeInterfaceObject InterfaceObject="WGame_LDialog1" Pos="100,300" Corner="LT" Visible="True"
+        PictureOutputMode="omEffect"/><Pause Time="9000"/></Dialog>)",
+     PicturesDrawInOrderFromTheirTime},
+    {"DrawPersInLigthDrawsTheHeroine",
+     R"(<Dialog><SendMessage ID="DrawPersInLigth" BlikName="Nowhere.jpg"/><Pause Time="9000"/></Dialog>)",
+     DrawPersInLigthDrawsTheHeroine, SetUpBack},
+    {"TheLastCommandRunsThenTheSceneEnds",
+     R"(<Dialog><Pause Time="1"/><CreatePicture ID="Last" Time="100"/></Dialog>)", TheLastCommandRunsThenTheSceneEnds},
+    {"PlayMusicSavesTheCurrentMusic",
+     R"(<Dialog><Pause Time="1"/><PlayMusic FileName="Agency.wav"/><StopMusic Time="50"/><Pause Time="9000"/></Dialog>)",
+     PlayMusicSavesTheCurrentMusic, SetUpTitleMusic},
 };
 
 class Scenes : public ::testing::TestWithParam<SceneCase> {};
@@ -595,16 +731,7 @@ class Scenes : public ::testing::TestWithParam<SceneCase> {};
 TEST_P(Scenes, Run) {
   SceneRig rig;
   const SceneCase& c = GetParam();
-  const std::string name = c.Name;
-  if (name == "SavedMusicIsWhereAChangeIsHeading") {
-    rig.sound.PlayMusic("Title.wav", 100, true, true, 100);
-    rig.sound.ChangeMusic("Map.wav");  // the new game's change, still under way
-  }
-  if (name == "CoinsAreAddedAndShown") rig.host.Coins = 100;
-  if (name == "AFadeIsHeldBetweenItsEnds") rig.ui.AddObject("WGame_LFader", "WGame", "TRecordingWidget");
-  if (name == "StopMusicWithoutPlayMusicKeepsTheMusic") rig.sound.PlayMusic("Title.wav", 100, true, true, 100);
-  if (name == "BumpMadeTwiceIsConvertedOnce") AddBumpPictures(rig, 800);
-  if (name == "ReliefAndLightOfTwoSizesDrawNothing") AddBumpPictures(rig, 400);
+  if (c.Setup != nullptr) c.Setup(rig);
   if (c.Scene != nullptr) rig.LoadAndStart(c.Scene);
   c.Check(rig);
 }

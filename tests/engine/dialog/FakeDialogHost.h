@@ -27,7 +27,7 @@ class FakeDialogHost : public IDialogHost {
  public:
   struct TPicture {
     int Width = 1, Height = 1;
-    std::uint8_t Fill = 255;  // every colour and alpha byte
+    std::uint8_t Fill = 255;  // every colour byte; the alpha is opaque
   };
 
   explicit FakeDialogHost(TKavSurfaceEngine* surfaces = nullptr) : surfaces_(surfaces) {}
@@ -81,7 +81,7 @@ class FakeDialogHost : public IDialogHost {
     const auto found = Pictures.find(name);
     if (found == Pictures.end()) return false;
     const TPicture& p = found->second;
-    if (!surfaces_->CreateSurface(name, p.Width, p.Height, name, true, p.Fill)) return false;
+    if (!surfaces_->CreateSurface(name, p.Width, p.Height, name, true, 255)) return false;
     surfaces_->FillSurfaceByValue(name, p.Fill);
     MadePictures.push_back(name);
     return true;
