@@ -220,6 +220,7 @@ void TKavGameEngine::FillGameServices() {
     lastLoadPercent_ = -1;
     LoadSceneTimerProc(percent);
   };
+  GameServices.SkipStory = config_.hooks.skipStory;
   GameServices.Interface = Ui.get();
   GameServices.SoundEngine = SoundEngine.get();
   gamePlayer_ = std::make_unique<TGamePlayerAdapter>(Players);

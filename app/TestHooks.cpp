@@ -25,6 +25,7 @@ TTestHooks TTestHooks::FromEnvironment() {
   }
   h.exitAtTitle = platform::GetEnv("TAVORIN_EXIT_AT_TITLE") == "1";
   h.fastStart = platform::GetEnv("TAVORIN_FAST_START") == "1";
+  h.skipStory = platform::GetEnv("TAVORIN_SKIP_STORY") == "1";
   h.loadingSnapshotPath = platform::GetEnv("TAVORIN_LOADING_SNAPSHOT");
   h.inputScript = platform::GetEnv("TAVORIN_INPUT");
   const std::string frame = platform::GetEnv("TAVORIN_FRAME_MS");

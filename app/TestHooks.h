@@ -6,6 +6,8 @@
 //   TAVORIN_EXIT_AT_TITLE=1   close the main form once the first title frame is shown
 //   TAVORIN_FAST_START=1      no splash pictures and no blocking fades: start-up time is
 //                             then the loading work alone
+//   TAVORIN_SKIP_STORY=1      a new game starts its first day at once, without the
+//                             opening story
 //   TAVORIN_LOADING_SNAPSHOT=file.png  the loading screen's frame at 60 % written to a PNG
 //   TAVORIN_INPUT=script.txt  replay the timed input of a script (see InputScript.h)
 //   TAVORIN_FRAME_MS=N        a fixed frame clock: time moves by exactly N ms (1..1000)
@@ -22,6 +24,7 @@ struct TTestHooks {
   std::optional<std::uint32_t> seed;
   bool exitAtTitle = false;
   bool fastStart = false;
+  bool skipStory = false;
   std::string inputScript;
   std::string loadingSnapshotPath;
   std::optional<int> frameMs;

@@ -87,6 +87,7 @@ bool StartNewGame(TGame& game) {
   game.SetStartShopUpgrade();
   if (player) player->Save(game);
   CloseContinueWindow(game);
+  if (game.Services && game.Services->SkipStory) return game.StartLevel();
   OpenStory(game);
   return true;
 }

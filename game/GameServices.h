@@ -171,6 +171,9 @@ struct TGameServices {
   // once. There is no sound engine without sound.
   kav::TKavInterfaceEngine* Interface = nullptr;
   kav::TKavSound* SoundEngine = nullptr;
+  // A new game starts its first day at once, without the opening story (the switch
+  // TAVORIN_SKIP_STORY of automated runs about the working day).
+  bool SkipStory = false;
 
   // Registers a widget handler (window scripts call it by name). Its failures are
   // caught and logged as "TKavGameEngine." + name.

@@ -51,7 +51,7 @@ constexpr const char* kContinue =
     "2920 key 13\n";
 
 constexpr const char* kEnvironment =
-    "SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 LC_ALL= LC_MESSAGES= TAVORIN_FRAME_MS=20 TAVORIN_SEED=1 "
+    "SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 TAVORIN_SKIP_STORY=1 LC_ALL= LC_MESSAGES= TAVORIN_FRAME_MS=20 TAVORIN_SEED=1 "
     "TAVORIN_EXIT_AFTER_MS=60000 ";
 
 constexpr const char* kOkHandler = "TKavGameEngine.WLevelComplete_BOk_MouseUp";

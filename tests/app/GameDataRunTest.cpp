@@ -44,7 +44,7 @@ class GameDataRun : public ProgramRunTest {
     return Log();
   }
   static constexpr const char* kEnvironment =
-      "SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TAVORIN_FRAME_MS=20 "
+      "SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 TAVORIN_SKIP_STORY=1 LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TAVORIN_FRAME_MS=20 "
       "TAVORIN_EXIT_AFTER_MS=60000 ";
 
   int exitCode_ = -1;
@@ -86,7 +86,6 @@ TEST_F(GameDataRun, ANewGameReadsTheFirstEpisodeAndOwnsItsStartZones) {
   const std::string log = Play(kNewGame);
   EXPECT_EQ(exitCode_, 0) << Output();
   EXPECT_EQ(FirstOutOfOrder(log, {"TGame.LoadEpisod (Scene1.xml) - Done", "TGame.LoadLevel (0) - Done",
-                                  "WContinue_BNewGame_MouseUp - the story scene is not part of this version of the game yet",
                                   "TGame.StartLevel (1-1)"}),
             "")
       << log;

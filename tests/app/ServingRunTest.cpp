@@ -229,7 +229,7 @@ constexpr const char* kTitlePlay = "2600 expect WTitle\n2700 click 134 234\n3500
 constexpr const char* kNewPlayer = "2600 expect WYourName\n2700 text Anna\n2800 key 13\n2900 quit\n";
 
 constexpr const char* kEnvironment =
-    "SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TAVORIN_FRAME_MS=20 "
+    "SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 TAVORIN_SKIP_STORY=1 LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TAVORIN_FRAME_MS=20 "
     "TAVORIN_SEED=1 TAVORIN_EXIT_AFTER_MS=200000 ";
 
 class ServingRun : public ProgramRunTest {

@@ -13,7 +13,10 @@ namespace {
 
 class TestHooksTest : public ::testing::Test {
  protected:
-  void TearDown() override { unsetenv("TAVORIN_FRAME_MS"); }
+  void TearDown() override {
+    unsetenv("TAVORIN_FRAME_MS");
+    unsetenv("TAVORIN_SKIP_STORY");
+  }
   kav::test::TempFolder folder_;
 };
 
@@ -41,6 +44,22 @@ TEST_F(TestHooksTest, TheFrameClockStepIsOneToOneThousandMilliseconds) {
   }
   unsetenv("TAVORIN_FRAME_MS");
   EXPECT_FALSE(TTestHooks::FromEnvironment().frameMs.has_value()) << "inert when unset";
+}
+
+// Only "1" switches the opening story off.
+TEST_F(TestHooksTest, TheStoryIsSkippedOnlyWhenTheSwitchIsOne) {
+  const struct {
+    const char* value;  // nullptr: unset
+    bool skip;
+  } cases[] = {{"1", true}, {nullptr, false}, {"0", false}, {"", false}, {"yes", false}, {" 1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    if (c.value)
+      setenv("TAVORIN_SKIP_STORY", c.value, 1);
+    else
+      unsetenv("TAVORIN_SKIP_STORY");
+    EXPECT_EQ(TTestHooks::FromEnvironment().skipStory, c.skip);
+  }
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ void ExpectSnapshot(const std::string& path) {
 }
 
 constexpr const char* kEnvironment =
-    "SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TAVORIN_FRAME_MS=20 "
+    "SDL_AUDIODRIVER=dummy TAVORIN_FAST_START=1 TAVORIN_SKIP_STORY=1 LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= TAVORIN_FRAME_MS=20 "
     "TAVORIN_SEED=1 TAVORIN_EXIT_AFTER_MS=200000 ";
 
 class WorkingDayRun : public ProgramRunTest {
@@ -161,8 +161,7 @@ TEST_F(WorkingDayRun, ANewGameStartsTheFirstLevelWithItsNumbers) {
                      " ExGoal=" + level.ExGoal + " Surfaces="),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("WContinue_BNewGame_MouseUp - the story scene is not part of this version of the game yet"),
-            std::string::npos);
+  EXPECT_EQ(log.find("TDialog.Start"), std::string::npos) << "the run skips the opening story";
   ExpectSnapshot(shot);
   EXPECT_EQ(ErrorCount(log), 0) << log;
 }

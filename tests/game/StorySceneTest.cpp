@@ -450,4 +450,17 @@ TEST_F(StoryScene, ANewGameWithoutItsStoryReachesTheFirstDay) {
   }
 }
 
+// Runs about the working day switch the story off: the day starts at once.
+TEST_F(StoryScene, ANewGameWithTheStorySwitchedOffStartsTheDayAtOnce) {
+  WriteScene(episode_test::kScene);
+  WriteDialog("Dialog_Story_1.xml", kShort);
+  services_.SkipStory = true;
+  game_.State = kTitle;
+  ASSERT_TRUE(StartNewGame(game_));
+  EXPECT_EQ(game_.State, TGameState::GamePlay);
+  EXPECT_FALSE(game_.Dialog);
+  EXPECT_EQ(Hints("TGame.StartLevel (1-1)").size(), 1u);
+  EXPECT_TRUE(Hints("TDialog").empty());
+}
+
 }  // namespace
