@@ -101,8 +101,10 @@ std::vector<TElementRef> ExpandPatterns(const TKavXMLTag& root) {
 // The attribute's value, a "%%N" value replaced by the pattern's "VN" when it has one.
 const std::string& ValueOf(const TKavParserAttribute& a, const TKavXMLTag* pattern, std::string& scratch) {
   if (pattern == nullptr || a.Value.find("%%") == std::string::npos) return a.Value;
-  scratch.assign("V");
-  scratch.append(a.Value, std::min<std::size_t>(2, a.Value.size()));
+  const std::string_view name = std::string_view(a.Value).substr(std::min<std::size_t>(2, a.Value.size()));
+  scratch.resize(name.size() + 1);
+  scratch[0] = 'V';
+  std::copy(name.begin(), name.end(), scratch.begin() + 1);
   const TKavParserAttribute* v = pattern->GetAttributeByName(scratch);
   return v != nullptr ? v->Value : a.Value;
 }
