@@ -81,7 +81,7 @@ const std::vector<TFault> kFaults = {
      "SelectOnFish is not -1"},
     {"untimed pause clicked off the screen",
      {{"<Pause Mouse=\"Left\"/>", "<Pause Mouse=\"Left\" MouseDownRect=\"820,0,900,600\"/>"}}, "not on the screen"},
-    {"pattern without a value", {{"VCorner=\"RT\" VTime=\"1800\"", "VTime=\"1800\""}}, "does not supply VCorner"},
+    {"pattern without a value", {{"VCorner=\"TR\" VTime=\"1800\"", "VTime=\"1800\""}}, "does not supply VCorner"},
     {"pattern without a template", {{"<Pattern ID=\"Line\" VText=\"WDialogTexts_LStory1_05\"",
                                      "<Pattern ID=\"Lines\" VText=\"WDialogTexts_LStory1_05\""}},
      "has no template"},
