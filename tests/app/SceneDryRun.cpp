@@ -130,7 +130,7 @@ class TDryRun {
     if (!r_.Skipped && SkipDue(dialog, waiting, typing, now)) {
       r_.Skipped = true;
       r_.CurrentBeforeSkip = dialog.Current;
-      dialog.Skip(now);
+      PressSkip(dialog, now);
       r_.CurrentAfterSkip = dialog.Current;
       return;
     }
@@ -139,6 +139,19 @@ class TDryRun {
       ++r_.Clicks;
       lastClick_ = now;
     }
+  }
+
+  // Skip is pressed where the scene's click area of its skip button lies.
+  void PressSkip(TDialog& dialog, std::int64_t now) {
+    for (const TDialogObject& o : dialog.Objects) {
+      if (o.Kind != okClickArea || (o.ButtonName != "WGame_BSkip" && o.ButtonName != "WMap_BSkip")) continue;
+      const TDialogRect& a = o.ClickRect;
+      if (a.Right <= a.Left || a.Bottom <= a.Top) continue;
+      r_.SkipPressedAt = std::to_string((a.Left + a.Right) / 2) + "," + std::to_string((a.Top + a.Bottom) / 2);
+      dialog.MouseDown(TMouseButton::mbLeft, ssLeft, (a.Left + a.Right) / 2, (a.Top + a.Bottom) / 2, now);
+      return;
+    }
+    r_.SkipPressedAt = "nowhere: the scene has no skip button's click area";
   }
 
   void Leftovers(std::vector<std::string>& periodic, std::vector<std::string>& surfaces,
@@ -179,7 +192,8 @@ std::string TDryRunReport::Text() const {
   out << (ReachedAfterDialog ? "reached AfterDialog" : "did not reach AfterDialog") << " after " << Ms << " ms, "
       << (LastCommandRan ? "" : "the last command never ran, ")
       << Clicks << " clicks for " << UntimedPauses << " untimed pauses, EndForSkip at " << SkipIndex;
-  if (Skipped) out << ", skipped at command " << CurrentBeforeSkip << " to " << CurrentAfterSkip;
+  if (Skipped)
+    out << ", Skip pressed at " << SkipPressedAt << " at command " << CurrentBeforeSkip << ", then at " << CurrentAfterSkip;
   for (const auto* list : {&LogFaults, &PeriodicLeft, &SurfacesLeft, &ListsLeft})
     for (const std::string& line : *list) out << "\n  " << line;
   for (const std::string& line : LeftAfterFree) out << "\n  after freeing: " << line;

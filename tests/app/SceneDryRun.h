@@ -3,7 +3,8 @@
 // engines, with a clock that moves 16 ms a tick, the interface updated and drawn every
 // tick, and a left click whenever the scene waits at an untimed Pause and no balloon is
 // typing (the game blocks clicks while one types). Once in a run, at the chosen
-// moment, Skip is pressed as the game's skip handlers do.
+// moment, Skip is pressed: a click in the middle of the scene's click area of its skip
+// button.
 //
 // A run reports whether the scene reached AfterDialog and what the log said from the
 // start of the scene on; once its last command has run, the periodic sounds still queued
@@ -34,6 +35,7 @@ struct TDryRunReport {
   int Clicks = 0;                       // clicks on a waiting pause
   int UntimedPauses = 0;                // untimed pauses in the scene
   bool Skipped = false;                 // the skip moment came and Skip was pressed
+  std::string SkipPressedAt;            // where
   std::int32_t CurrentBeforeSkip = -1, CurrentAfterSkip = -1;
   std::int32_t SkipIndex = -1;
   std::vector<std::string> LogFaults;      // errors and warnings from the start of the scene
