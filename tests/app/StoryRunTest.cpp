@@ -83,14 +83,15 @@ struct TImage {
   int At(int x, int y, int c) const { return static_cast<unsigned char>(Rgb[static_cast<std::size_t>((y * W + x) * 3 + c)]); }
 };
 
-// How many pixels of `box` differ clearly between two snapshots.
-int Differing(const TImage& a, const TImage& b, const TBox& box) {
+// How many pixels of `box` differ between two snapshots by more than `threshold` (the
+// sum of the three colour channels' differences).
+int Differing(const TImage& a, const TImage& b, const TBox& box, int threshold = 48) {
   int n = 0;
   for (int y = box.T; y < box.B; ++y)
     for (int x = box.L; x < box.R; ++x) {
       int d = 0;
       for (int c = 0; c < 3; ++c) d += std::abs(a.At(x, y, c) - b.At(x, y, c));
-      n += d > 48 ? 1 : 0;
+      n += d > threshold ? 1 : 0;
     }
   return n;
 }
@@ -240,9 +241,10 @@ TEST_F(StoryRun, OpeningPlaysAndTheFirstDayBegins) {
   if (!Snapshot("street.png", street) || !Snapshot("curtain-a.png", curtainA) ||
       !Snapshot("curtain-b.png", curtainB) || !Snapshot("day.png", dayShot))
     return;
-  // Only the curtain is in the top left corner; its relief scrolls.
+  // Only the curtain is in the top left corner; its relief scrolls, 5 pixels in 300 ms,
+  // and its soft folds shade a little differently.
   const TBox corner{0, 60, 380, 280};
-  EXPECT_GT(Differing(curtainA, curtainB, corner), corner.Area() / 50) << "the curtain's relief did not move";
+  EXPECT_GT(Differing(curtainA, curtainB, corner, 12), corner.Area() / 100) << "the curtain's relief did not move";
   EXPECT_GT(Differing(street, curtainA, corner), corner.Area() / 4) << "the street and the curtain look alike";
 
   const std::vector<TBox> balloons = BalloonTexts();
