@@ -12,6 +12,7 @@
 // Surfaces without an alpha plane read as opaque; the copy mode of the rotation gives
 // a destination without one an opaque plane before it writes alpha.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -330,17 +331,29 @@ void TKavSurfaceEngine::DrawBumpFlat(const std::string& bump, const std::string&
   const ReadView bv(*b, *d);
   const ReadView lv(*l, *d);
   const i64 lw = lv->Width, lh = lv->Height;
+  if (lw < 2 || lh < 3) return;  // no light pixel lies inside its border
+  // A normal moves the lookup by -128 .. 127 rows: their offsets, once per call.
+  std::array<i64, 256> rowOffset;
+  for (int k = 0; k < 256; ++k) rowOffset[static_cast<std::size_t>(k)] = i64{static_cast<std::int8_t>(k)} * lw * 3;
+  const std::uint8_t* lightPixels = lv->Pixels.data();
+  const int width = r.Right - r.Left;
   // The last row of the rectangle is left out.
   for (int j = 0; j < r.Bottom - r.Top - 1; ++j) {
     const i64 ly0 = i64{y} + j - lightY + (lh - 1) / 2;
     const i64 lx0 = i64{x} - lightX + lw / 2;
     const std::uint8_t* n = bv->Pixels.data() + Offset(*bv, r.Left, r.Top + j);
     std::uint8_t* out = d->Pixels.data() + Offset(*d, x, y + j);
-    for (int i = 0; i < r.Right - r.Left; ++i, n += 3, out += 3) {
+    // Rows whose every lookup falls outside the light are left as they are.
+    if (ly0 + 127 <= 0 || ly0 - 128 >= lh - 1) continue;
+    const i64 base = (ly0 * lw + lx0) * 3;  // the unmoved lookup of pixel 0
+    for (int i = 0; i < width; ++i, n += 3, out += 3) {
       const i64 lx = lx0 + i + static_cast<std::int8_t>(n[0]);
       const i64 ly = ly0 + static_cast<std::int8_t>(n[1]);
-      if (lx <= 0 || lx >= lw || ly <= 0 || ly >= lh - 1) continue;
-      const std::uint8_t* c = lv->Pixels.data() + Offset(*lv, lx, ly);
+      // Inside when 0 < lx < lw and 0 < ly < lh - 1 (unsigned wrap folds both ends).
+      if (static_cast<std::uint64_t>(lx - 1) >= static_cast<std::uint64_t>(lw - 1) ||
+          static_cast<std::uint64_t>(ly - 1) >= static_cast<std::uint64_t>(lh - 2))
+        continue;
+      const std::uint8_t* c = lightPixels + (base + rowOffset[n[1]] + (i64{i} + static_cast<std::int8_t>(n[0])) * 3);
       out[0] = c[0], out[1] = c[1], out[2] = c[2];
     }
   }

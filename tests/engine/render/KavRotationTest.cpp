@@ -374,6 +374,41 @@ TEST(BumpTest, SlopesShiftTheLookup) {
   EXPECT_EQ(d.Pixels[Index(d, 4, 2)], 131);
 }
 
+// The lookup written out pixel by pixel, as the drawing is defined: dest (x + i, y + j)
+// shows the light at (i, j) moved by the normal, centred at (lightX, lightY).
+void PlainBump(const TKavSurface& b, const TKavSurface& l, TKavSurface& d, int x, int y, int lightX, int lightY,
+               TRect r) {
+  for (int j = 0; j < r.Bottom - r.Top - 1; ++j)
+    for (int i = 0; i < r.Right - r.Left; ++i) {
+      const std::size_t n = Index(b, r.Left + i, r.Top + j);
+      const long long lx = static_cast<long long>(x) - lightX + l.Width / 2 + i + static_cast<std::int8_t>(b.Pixels[n]);
+      const long long ly =
+          static_cast<long long>(y) + j - lightY + (l.Height - 1) / 2 + static_cast<std::int8_t>(b.Pixels[n + 1]);
+      if (lx <= 0 || lx >= l.Width || ly <= 0 || ly >= l.Height - 1) continue;
+      for (int c = 0; c < 3; ++c)
+        d.Pixels[Index(d, x + i, y + j) + c] = l.Pixels[Index(l, static_cast<int>(lx), static_cast<int>(ly)) + c];
+    }
+}
+
+TEST(BumpTest, MatchesThePlainLookupOnRandomNormals) {
+  std::mt19937 rng(2024);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 200; ++round) {
+    TKavSurfaceEngine e;
+    const int bw = pick(1, 200), bh = pick(2, 200);
+    e.CreateSurface("Bump", bw, bh, "", false, 0);
+    e.CreateSurface("Light", pick(1, 200), pick(1, 200), "", false, 0);
+    e.CreateSurface("Dst", bw, bh, "", false, 0);
+    for (const char* n : {"Bump", "Light", "Dst"})
+      for (std::uint8_t& v : e.GetSurface(n)->Pixels) v = static_cast<std::uint8_t>(pick(0, 255));
+    TKavSurface expected = *e.GetSurface("Dst");
+    const int lightX = pick(-200, 500), lightY = pick(-200, 500);
+    e.DrawBumpFlat("Bump", "Light", "Dst", 0, 0, lightX, lightY);
+    PlainBump(*e.GetSurface("Bump"), *e.GetSurface("Light"), expected, 0, 0, lightX, lightY, TRect{0, 0, bw, bh});
+    ASSERT_EQ(e.GetSurface("Dst")->Pixels, expected.Pixels) << "round " << round;
+  }
+}
+
 TEST(BumpTest, MissingSurfacesAreReportedInArgumentOrder) {
   TKavSurfaceEngine e;
   CapturedLog log;
