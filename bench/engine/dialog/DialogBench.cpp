@@ -89,6 +89,29 @@ void BumpFrameOurs(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kW * kH);
 }
 
+// The three parts of the frame on their own, for reading where its time goes.
+enum class BumpPart { Tile, Bump, Buffer };
+
+void BumpFramePart(benchmark::State& state, BumpPart part) {
+  kav::LogEngine().MainLog = nullptr;
+  kav::TKavSurfaceEngine s;
+  MakeRelief(s, "Relief");
+  s.CreateSurfaceAsCopy("ReliefBasic", "Relief");
+  s.ConvertSurfaceToNormalMap("ReliefBasic");
+  MakeLight(s, "Light");
+  s.CreateSurfaceAsCopy("Buffer", "Light");
+  s.CreateSurface("MemorySurface", kW, kH, "", false, 0);
+  int offset = 0;
+  for (auto _ : state) {
+    switch (part) {
+      case BumpPart::Tile: s.DrawFlatTile("ReliefBasic", "Relief", 0, offset = (offset + 1) % 600); break;
+      case BumpPart::Bump: s.DrawBumpFlat("Relief", "Light", "Buffer", 0, 0, 400, 300); break;
+      case BumpPart::Buffer: s.Draw("Buffer", "MemorySurface", 0, 0, 255); break;
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
 void BumpFrameBlit3(benchmark::State& state) {
   kav::TKavSurfaceEngine e;
   e.CreateSurface("MemorySurface", kW, kH, "", false, 0);
@@ -149,6 +172,9 @@ void LoadParse(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BumpFrameOurs)->Name("DialogBumpFrame/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BumpFramePart, tile, BumpPart::Tile)->Name("DialogBumpPart/tile")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BumpFramePart, bump, BumpPart::Bump)->Name("DialogBumpPart/bump")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BumpFramePart, buffer, BumpPart::Buffer)->Name("DialogBumpPart/buffer")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BumpFrameBlit3)->Name("DialogBumpFrame/blit3")->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadOurs)->Name("DialogLoad/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadParse)->Name("DialogLoad/parse")->Unit(benchmark::kMicrosecond);
