@@ -38,6 +38,16 @@ void HideSceneButtons(IGameInterface* ui) {
     if (ui->HasObject(widget)) ui->SetProperty(widget, "Visible", "False");
 }
 
+// The scene's Skip buttons: click areas that skip the scene instead of taking a press.
+bool IsSkipArea(const kav::TDialogObject& o) { return o.ButtonName == "WGame_BSkip" || o.ButtonName == "WMap_BSkip"; }
+
+// The scene would take a press at (x, y) as Skip: its first click area there skips.
+bool OnSkip(const kav::TDialog& d, int x, int y) {
+  for (const kav::TDialogObject& o : d.Objects)
+    if (o.Kind == kav::okClickArea && o.ClickRect.Contains(x, y)) return IsSkipArea(o);
+  return false;
+}
+
 kav::TMouseButton ButtonOf(int lastButton) {
   return lastButton == 1 ? kav::TMouseButton::mbRight
          : lastButton == 2 ? kav::TMouseButton::mbMiddle
@@ -218,11 +228,12 @@ void TGame::TickDialog() {
 // While a balloon types, the press only completes its text (the scene does not see it)
 // and goes to the widgets as far as the scene lets clicks through; so does a second
 // press before the next tick. Otherwise the scene takes it, and only a click area of
-// the scene other than a skip lets it reach its widget.
+// the scene other than a skip lets it reach its widget. Skip works at any moment: a
+// press on the scene's Skip always goes to the scene, which skips and keeps it.
 void TGame::MouseDownDialog(kav::TMouseButton button, kav::TShiftState shift, std::int32_t x, std::int32_t y) {
   if (!Dialog) return;
   const bool typing = !TypingLabel.empty() && Dialog->LabelTyping(TypingLabel);
-  if (typing || PressBlocked) {
+  if (!OnSkip(*Dialog, x, y) && (typing || PressBlocked)) {
     if (typing) Dialog->CompleteTyping(TypingLabel);
     PassToWidgets = Dialog->PassClicksToWidgets;
   } else {

@@ -45,6 +45,7 @@ const std::set<std::string> kNotYetShipped = {
     "WRadorAdvice",          // the advice over the map
     "WSelectMiniGameLevel",  // the testers' mini-game chooser
     "WUltimateQuest",        // the question before an Ultimate run
+    "WMap_BSkip",            // the Skip of the episodes' scenes over the map
     // The tutorial's buttons on the play panel, which a scene's end hides.
     "WGame_BSkipTutorial",
     "WGame_BNext",

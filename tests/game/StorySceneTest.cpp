@@ -195,30 +195,31 @@ constexpr TGameState kPlay = TGameState::GamePlay, kShop = TGameState::Shop, kTi
 constexpr TScene kWaits = TScene::Waits, kOn = TScene::GoesOn, kSkipped = TScene::Skipped;
 constexpr THit kSkip = THit::Skip, kOther = THit::Other, kNone = THit::None;
 
-// While the balloon types, the scene sees nothing (the text is completed), play sees
-// nothing, and the frame gives the press to the widgets as far as the scene lets clicks
-// through, never over the shop. Afterwards Skip skips and nothing else gets the press;
-// any other press ends the pause: from play it reaches play, over the shop the scene
-// gives it to the widgets itself (when it lets clicks through), and only a click area
-// other than Skip lets the frame give it to its widget.
+// Skip skips at any moment, and nothing else gets that press. Otherwise, while the
+// balloon types, the scene sees nothing (the text is completed), play sees nothing, and
+// the frame gives the press to the widgets as far as the scene lets clicks through,
+// never over the shop. Once the line stands, a press ends the pause: from play it
+// reaches play, over the shop the scene gives it to the widgets itself (when it lets
+// clicks through), and only a click area other than Skip lets the frame give it to its
+// widget.
 const TPressCase kPressCases[] = {
     // typing  pass   prev    hit     scene     game   router pressed
-    {true, true, kPlay, kSkip, kWaits, false, true, 0},
+    {true, true, kPlay, kSkip, kSkipped, false, false, 0},
     {true, true, kPlay, kOther, kWaits, false, true, 0},
     {true, true, kPlay, kNone, kWaits, false, true, 0},
-    {true, true, kShop, kSkip, kWaits, false, false, 0},
+    {true, true, kShop, kSkip, kSkipped, false, false, 0},
     {true, true, kShop, kOther, kWaits, false, false, 0},
     {true, true, kShop, kNone, kWaits, false, false, 0},
-    {true, true, kTitle, kSkip, kWaits, false, true, 0},
+    {true, true, kTitle, kSkip, kSkipped, false, false, 0},
     {true, true, kTitle, kOther, kWaits, false, true, 0},
     {true, true, kTitle, kNone, kWaits, false, true, 0},
-    {true, false, kPlay, kSkip, kWaits, false, false, 0},
+    {true, false, kPlay, kSkip, kSkipped, false, false, 0},
     {true, false, kPlay, kOther, kWaits, false, false, 0},
     {true, false, kPlay, kNone, kWaits, false, false, 0},
-    {true, false, kShop, kSkip, kWaits, false, false, 0},
+    {true, false, kShop, kSkip, kSkipped, false, false, 0},
     {true, false, kShop, kOther, kWaits, false, false, 0},
     {true, false, kShop, kNone, kWaits, false, false, 0},
-    {true, false, kTitle, kSkip, kWaits, false, false, 0},
+    {true, false, kTitle, kSkip, kSkipped, false, false, 0},
     {true, false, kTitle, kOther, kWaits, false, false, 0},
     {true, false, kTitle, kNone, kWaits, false, false, 0},
     {false, true, kPlay, kSkip, kSkipped, false, false, 0},
@@ -267,7 +268,9 @@ TEST_P(StoryScenePress, GoesWhereTheBlockThePassAndThePreviousStateSay) {
   EXPECT_EQ(widgetPresses_, c.pressed);
   EXPECT_EQ(otherPresses_, c.hit == THit::Other ? c.pressed : 0);
   EXPECT_EQ(!game_.PressSeen, c.game);
-  EXPECT_FALSE(game_.Dialog->LabelTyping("WGame_LDialog1")) << "a press shows the whole line";
+  if (c.hit != THit::Skip) {
+    EXPECT_FALSE(game_.Dialog->LabelTyping("WGame_LDialog1")) << "a press shows the whole line";
+  }
   Frames(100);
   switch (c.scene) {
     case TScene::Waits: EXPECT_EQ(game_.Dialog->Current, kFirstPause); break;
@@ -279,22 +282,24 @@ TEST_P(StoryScenePress, GoesWhereTheBlockThePassAndThePreviousStateSay) {
 
 INSTANTIATE_TEST_SUITE_P(Table, StoryScenePress, ::testing::ValuesIn(kPressCases));
 
-// A second press before the next tick is held like a press while a balloon types: even
-// on Skip it skips nothing, and the frame gives it to the widgets as the scene says.
+// A second press before the next tick is held like a press while a balloon types: it
+// reaches neither the scene nor, when the scene lets no clicks through, its widget.
+// Skip is not held.
 TEST_F(StoryScene, ASecondPressBeforeTheNextTickIsHeldFromTheScene) {
   StartOver(kTitle, "Dialog_1", 2);
   Frame();
   Frames(600);
+  game_.Dialog->PassClicksToWidgets = false;
   Press(400, 300);
   EXPECT_FALSE(game_.PassToWidgets);
-  Press(560, 540);
-  EXPECT_TRUE(game_.PassToWidgets) << "PassClicksToWidgets is on";
-  Frames(100);
-  EXPECT_EQ(game_.Dialog->Current, kSecondPause) << "the first press ended the pause, the second skipped nothing";
-  Frames(600);
-  Press(560, 540);
+  Press(20, 105);
+  EXPECT_FALSE(game_.PassToWidgets) << "held: the scene did not see the click area";
   Frame();
-  EXPECT_GT(game_.Dialog->Current, kEndForSkip) << "after a tick Skip works again";
+  Press(20, 105);
+  EXPECT_TRUE(game_.PassToWidgets) << "after a tick the click area takes it";
+  Press(560, 540);
+  EXPECT_FALSE(game_.PassToWidgets);
+  EXPECT_EQ(game_.Dialog->Current, kEndForSkip) << "Skip is never held";
 }
 
 // ---- The end of a scene ----------------------------------------------------------------
