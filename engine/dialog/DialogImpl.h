@@ -15,7 +15,7 @@ class TKavXMLTag;
 
 struct TDialog::TImpl {
   // ---- Reading (DialogLoading.cpp)
-  static void ReadCommands(TDialog& d, const TKavXMLTag& root);
+  static void ReadCommands(TDialog& d, TKavXMLTag& root);
 
   // ---- Performing (TDialog.cpp)
   static void Perform(TDialog& d, int index, std::int64_t now);

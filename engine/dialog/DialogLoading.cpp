@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/KavLogEngine.h"
@@ -50,7 +50,11 @@ bool ReadBoolean(std::string_view s, bool& out) {
 }
 
 std::uint8_t KindOf(std::string_view name) {
-  static const std::unordered_map<std::string_view, std::uint8_t> kinds = {
+  struct TKindName {
+    std::string_view Name;
+    std::uint8_t Kind;
+  };
+  static constexpr TKindName kinds[] = {
       {"CreatePicture", dkCreatePicture}, {"ChangePicture", dkChangePicture},
       {"PlaySound", dkPlaySound},         {"StopSound", dkStopSound},
       {"PlayMusic", dkPlayMusic},         {"StopMusic", dkStopMusic},
@@ -59,15 +63,16 @@ std::uint8_t KindOf(std::string_view name) {
       {"Pause", dkPause},                 {"CreateButton", dkCreateButton},
       {"SendMessage", dkSendMessage},     {"CreateBump", dkCreateBump},
       {"DeleteBump", dkDeleteBump}};
-  const auto found = kinds.find(name);
-  return found == kinds.end() ? static_cast<std::uint8_t>(dkNone) : found->second;
+  for (const TKindName& k : kinds)
+    if (k.Name == name) return k.Kind;
+  return dkNone;
 }
 
 // One element to read as a command, and the Pattern element whose "V" attributes
 // fill its "%%" values (nullptr outside a pattern).
 struct TElementRef {
-  const TKavXMLTag* Tag = nullptr;
-  const TKavXMLTag* Pattern = nullptr;
+  TKavXMLTag* Tag = nullptr;
+  TKavXMLTag* Pattern = nullptr;
 };
 
 // The commands of the first element: plain children as they are, templates
@@ -75,14 +80,16 @@ struct TElementRef {
 // template with its ID. A template's own Pattern children are read as plain elements,
 // so the expansion is one level and cannot grow beyond templates x uses.
 std::vector<TElementRef> ExpandPatterns(const TKavXMLTag& root) {
-  std::unordered_map<std::string_view, const TKavXMLTag*> templates;
+  // The first template of each ID, sorted by ID (stable: the first stays first).
+  std::vector<std::pair<std::string_view, TKavXMLTag*>> templates;
   for (const auto& child : root.Tags) {
     if (child->Name != "CreatePattern") continue;
-    const TKavParserAttribute* id = child->GetAttributeByName("ID");
-    if (id != nullptr) templates.emplace(id->Value, child.get());
+    if (const TKavParserAttribute* id = child->GetAttributeByName("ID")) templates.emplace_back(id->Value, child.get());
   }
+  const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::stable_sort(templates.begin(), templates.end(), byId);
   std::vector<TElementRef> out;
-  out.reserve(root.Tags.size());
+  out.reserve(root.Tags.size() * 2);
   for (const auto& child : root.Tags) {
     if (child->Name == "CreatePattern") continue;
     if (child->Name != "Pattern") {
@@ -91,21 +98,22 @@ std::vector<TElementRef> ExpandPatterns(const TKavXMLTag& root) {
     }
     const TKavParserAttribute* id = child->GetAttributeByName("ID");
     if (id == nullptr) continue;
-    const auto found = templates.find(id->Value);
-    if (found == templates.end()) continue;
+    const auto found = std::lower_bound(templates.begin(), templates.end(),
+                                        std::pair<std::string_view, TKavXMLTag*>(id->Value, nullptr), byId);
+    if (found == templates.end() || found->first != id->Value) continue;
     for (const auto& part : found->second->Tags) out.push_back({part.get(), child.get()});
   }
   return out;
 }
 
 // The attribute's value, a "%%N" value replaced by the pattern's "VN" when it has one.
-const std::string& ValueOf(const TKavParserAttribute& a, const TKavXMLTag* pattern, std::string& scratch) {
+std::string& ValueOf(TKavParserAttribute& a, const TKavXMLTag* pattern, std::string& scratch) {
   if (pattern == nullptr || a.Value.find("%%") == std::string::npos) return a.Value;
   const std::string_view name = std::string_view(a.Value).substr(std::min<std::size_t>(2, a.Value.size()));
   scratch.resize(name.size() + 1);
   scratch[0] = 'V';
   std::copy(name.begin(), name.end(), scratch.begin() + 1);
-  const TKavParserAttribute* v = pattern->GetAttributeByName(scratch);
+  TKavParserAttribute* v = pattern->GetAttributeByName(scratch);
   return v != nullptr ? v->Value : a.Value;
 }
 
@@ -113,7 +121,9 @@ const std::string& ValueOf(const TKavParserAttribute& a, const TKavXMLTag* patte
 // keeps its default.
 class TCommandReader {
  public:
-  TCommandReader(TDialogList& cmd, int index) : cmd_(cmd), index_(index) {}
+  // movable: each value is read once and may be taken (the element's own attributes,
+  // not a pattern's, whose values may fill several commands).
+  TCommandReader(TDialogList& cmd, int index, bool movable) : cmd_(cmd), index_(index), movable_(movable) {}
   ~TCommandReader() {
     if (alphaClamped_)
       LogEngine().AddWarning("TDialog.GetDialogList (" + IntToStr(index_) + ") alpha held to 0..255");
@@ -121,15 +131,15 @@ class TCommandReader {
   TCommandReader(const TCommandReader&) = delete;
   TCommandReader& operator=(const TCommandReader&) = delete;
 
-  void Read(std::string_view name, const std::string& value) {
+  void Read(std::string_view name, std::string& value) {
     if (name.empty()) return;
     switch (name[0]) {
       case 'A': ReadA(name, value); break;
-      case 'B': if (name == "BlikName") cmd_.BlikName = value; break;
+      case 'B': if (name == "BlikName") Take(cmd_.BlikName, value); break;
       case 'C': ReadC(name, value); break;
       case 'D': if (name == "Duration") Int(name, value, cmd_.Duration); break;
       case 'E': if (name == "Enabled") cmd_.HasEnabled = true, Bool(name, value, cmd_.Enabled); break;
-      case 'F': if (name == "FileName") cmd_.HasFileName = true, cmd_.FileName = value; break;
+      case 'F': if (name == "FileName") cmd_.HasFileName = true, Take(cmd_.FileName, value); break;
       case 'I': ReadI(name, value); break;
       case 'M': ReadM(name, value); break;
       case 'P': ReadP(name, value); break;
@@ -142,21 +152,21 @@ class TCommandReader {
   }
 
  private:
-  void ReadA(std::string_view name, const std::string& value) {
+  void ReadA(std::string_view name, std::string& value) {
     if (name == "Alpha") Byte(name, value, cmd_.Alpha);
     else if (name == "AlphaFrom") Byte(name, value, cmd_.AlphaFrom);
     else if (name == "AlphaTo") Byte(name, value, cmd_.AlphaTo);
-    else if (name == "AnimeFiles") cmd_.AnimeFiles = value;
+    else if (name == "AnimeFiles") Take(cmd_.AnimeFiles, value);
   }
-  void ReadC(std::string_view name, const std::string& value) {
-    if (name == "Caption") cmd_.HasCaption = true, cmd_.Caption = value;
-    else if (name == "Corner") cmd_.Corner = value;
+  void ReadC(std::string_view name, std::string& value) {
+    if (name == "Caption") cmd_.HasCaption = true, Take(cmd_.Caption, value);
+    else if (name == "Corner") Take(cmd_.Corner, value);
   }
-  void ReadI(std::string_view name, const std::string& value) {
-    if (name == "ID") cmd_.ID = value;
-    else if (name == "InterfaceObject") cmd_.InterfaceObject = value;
+  void ReadI(std::string_view name, std::string& value) {
+    if (name == "ID") Take(cmd_.ID, value);
+    else if (name == "InterfaceObject") Take(cmd_.InterfaceObject, value);
   }
-  void ReadM(std::string_view name, const std::string& value) {
+  void ReadM(std::string_view name, std::string& value) {
     if (name == "Mouse") {
       cmd_.Mouse.clear();
       if (value.find("Left") != std::string::npos) cmd_.Mouse.push_back(TDialogButton::Left);
@@ -166,17 +176,17 @@ class TCommandReader {
       Rect(name, value);
     }
   }
-  void ReadP(std::string_view name, const std::string& value) {
+  void ReadP(std::string_view name, std::string& value) {
     if (name == "Pos") Point(name, value, cmd_.Pos);
     else if (name == "PosFrom") Point(name, value, cmd_.PosFrom);
     else if (name == "PosTo") Point(name, value, cmd_.PosTo);
-    else if (name == "PictureOutputMode") cmd_.PictureOutputMode = value;
+    else if (name == "PictureOutputMode") Take(cmd_.PictureOutputMode, value);
   }
-  void ReadS(std::string_view name, const std::string& value) {
+  void ReadS(std::string_view name, std::string& value) {
     if (name == "Size") Point(name, value, cmd_.Size);
     else if (name == "SelectOnFish") Int(name, value, cmd_.SelectOnFish);
   }
-  void ReadT(std::string_view name, const std::string& value) {
+  void ReadT(std::string_view name, std::string& value) {
     if (name == "Time") {
       Int(name, value, cmd_.Time);
       cmd_.Time = std::max(cmd_.Time, 0);
@@ -184,8 +194,15 @@ class TCommandReader {
       cmd_.HasTextShiftLeft = true;
       Int(name, value, cmd_.TextShiftLeft);
     } else if (name == "Type") {
-      cmd_.Type = value;
+      Take(cmd_.Type, value);
     }
+  }
+
+  void Take(std::string& field, std::string& value) {
+    if (movable_)
+      field = std::move(value);
+    else
+      field = value;
   }
 
   void Bad(std::string_view name, const std::string& value) {
@@ -226,6 +243,7 @@ class TCommandReader {
 
   TDialogList& cmd_;
   int index_;
+  bool movable_;
   bool alphaClamped_ = false;
 };
 
@@ -257,18 +275,24 @@ TAnime ParseAnimeFiles(std::string_view text, int* bad) {
   return frames;
 }
 
-void TDialog::TImpl::ReadCommands(TDialog& d, const TKavXMLTag& root) {
+// The document is the caller's own and read once: the element's own names and values
+// are moved into the commands, a template's (read once per use) are copied.
+void TDialog::TImpl::ReadCommands(TDialog& d, TKavXMLTag& root) {
   const std::vector<TElementRef> elements = ExpandPatterns(root);
-  d.Commands.resize(elements.size());
+  d.Commands.reserve(elements.size());
   std::string scratch;
   for (std::size_t i = 0; i < elements.size(); ++i) {
-    TDialogList& cmd = d.Commands[i];
-    const TKavXMLTag& tag = *elements[i].Tag;
-    cmd.Element = tag.Name;
+    TDialogList& cmd = d.Commands.emplace_back();
+    TKavXMLTag& tag = *elements[i].Tag;
+    const bool own = elements[i].Pattern == nullptr;
     cmd.Kind = KindOf(tag.Name);
     if (cmd.Kind == dkNone && tag.Name == "EndForSkip" && d.SkipIndex < 0) d.SkipIndex = static_cast<std::int32_t>(i);
-    TCommandReader reader(cmd, static_cast<int>(i));
-    for (const TKavParserAttribute& a : tag.Attributes) reader.Read(a.Name, ValueOf(a, elements[i].Pattern, scratch));
+    TCommandReader reader(cmd, static_cast<int>(i), own);
+    for (TKavParserAttribute& a : tag.Attributes) reader.Read(a.Name, ValueOf(a, elements[i].Pattern, scratch));
+    if (own)
+      cmd.Element = std::move(tag.Name);
+    else
+      cmd.Element = tag.Name;
   }
 }
 
@@ -308,7 +332,7 @@ bool TDialog::LoadFromText(const std::string& fileName, std::string_view text, b
       LogEngine().AddWarning(where + " has no root element, not Dialog");
       return false;
     }
-    const TKavXMLTag& root = *parser.Tags.front();
+    TKavXMLTag& root = *parser.Tags.front();
     if (root.Name != "Dialog") {
       LogEngine().AddWarning(where + " root is " + root.Name + ", not Dialog");
       return false;
