@@ -360,6 +360,30 @@ TEST_P(StorySceneEnd, TheNameDecidesWhatFollows) {
 
 INSTANTIATE_TEST_SUITE_P(Table, StorySceneEnd, ::testing::ValuesIn(kEndCases));
 
+// ---- The frame ---------------------------------------------------------------------------
+
+// Over a running level (mode 1) the frame shows the agency as play draws it under the
+// scene; a scene alone (mode 2) shows the background and the scene only.
+TEST_F(StoryScene, ModeOneDrawsTheLevelUnderTheScene) {
+  for (const std::uint8_t mode : {1, 2}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    StartOver(kPlay, "Dialog_1", mode);
+    surfaces_.FillSurfaceByValue("BackGround", 0);
+    surfaces_.FillSurfaceByValue("MemorySurface", 200);
+    game_.DrawDialog();
+    const kav::TKavSurface* frame = surfaces_.GetSurface("MemorySurface");
+    ASSERT_NE(frame, nullptr);
+    // The decoration Deco.png (12 x 14, grey with a light first column) stands at (5, 6).
+    const std::uint8_t shown = frame->Row(6 + 7)[(5 + 6) * 3], corner = frame->Row(599)[799 * 3];
+    EXPECT_EQ(corner, 0) << "the background is copied first";
+    if (mode == 1) {
+      EXPECT_NE(shown, 0) << "the level's decoration is drawn";
+    } else {
+      EXPECT_EQ(shown, 0) << "nothing of the level is drawn";
+    }
+  }
+}
+
 // ---- Skip buttons ------------------------------------------------------------------------
 
 // Both skip buttons skip the running scene to its clean-up, once; outside a scene they
