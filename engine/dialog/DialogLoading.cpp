@@ -19,6 +19,13 @@ namespace {
 
 // A decimal integer that fits 32 bits, spaces around it allowed.
 bool ReadDecimal(std::string_view s, std::int32_t& out) {
+  // Most numbers of a scene are a few plain digits.
+  if (!s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    std::int32_t v = 0;
+    for (char c : s) v = v * 10 + (c - '0');
+    out = v;
+    return true;
+  }
   s = Trim(s);
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   if (s.empty() || s[0] == '+') return false;
@@ -80,14 +87,32 @@ struct TElementRef {
 // template with its ID. A template's own Pattern children are read as plain elements,
 // so the expansion is one level and cannot grow beyond templates x uses.
 std::vector<TElementRef> ExpandPatterns(const TKavXMLTag& root) {
-  // The first template of each ID, sorted by ID (stable: the first stays first).
-  std::vector<std::pair<std::string_view, TKavXMLTag*>> templates;
+  // The templates in file order; a scene has a few, a hostile file may have many, and
+  // then they are sorted by ID (the first of each ID first).
+  struct TTemplate {
+    std::string_view Id;
+    std::size_t Order;
+    TKavXMLTag* Tag;
+    bool operator<(const TTemplate& o) const { return Id != o.Id ? Id < o.Id : Order < o.Order; }
+  };
+  std::vector<TTemplate> templates;
   for (const auto& child : root.Tags) {
     if (child->Name != "CreatePattern") continue;
-    if (const TKavParserAttribute* id = child->GetAttributeByName("ID")) templates.emplace_back(id->Value, child.get());
+    if (const TKavParserAttribute* id = child->GetAttributeByName("ID"))
+      templates.push_back({id->Value, templates.size(), child.get()});
   }
-  const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
-  std::stable_sort(templates.begin(), templates.end(), byId);
+  constexpr std::size_t kFewTemplates = 16;
+  const bool sorted = templates.size() > kFewTemplates;
+  if (sorted) std::sort(templates.begin(), templates.end());
+  const auto find = [&](std::string_view id) -> const TKavXMLTag* {
+    if (!sorted) {
+      for (const TTemplate& t : templates)
+        if (t.Id == id) return t.Tag;
+      return nullptr;
+    }
+    const auto at = std::lower_bound(templates.begin(), templates.end(), TTemplate{id, 0, nullptr});
+    return at != templates.end() && at->Id == id ? at->Tag : nullptr;
+  };
   std::vector<TElementRef> out;
   out.reserve(root.Tags.size() * 2);
   for (const auto& child : root.Tags) {
@@ -97,11 +122,9 @@ std::vector<TElementRef> ExpandPatterns(const TKavXMLTag& root) {
       continue;
     }
     const TKavParserAttribute* id = child->GetAttributeByName("ID");
-    if (id == nullptr) continue;
-    const auto found = std::lower_bound(templates.begin(), templates.end(),
-                                        std::pair<std::string_view, TKavXMLTag*>(id->Value, nullptr), byId);
-    if (found == templates.end() || found->first != id->Value) continue;
-    for (const auto& part : found->second->Tags) out.push_back({part.get(), child.get()});
+    const TKavXMLTag* found = id != nullptr ? find(id->Value) : nullptr;
+    if (found == nullptr) continue;
+    for (const auto& part : found->Tags) out.push_back({part.get(), child.get()});
   }
   return out;
 }

@@ -739,6 +739,26 @@ TEST_P(Scenes, Run) {
 INSTANTIATE_TEST_SUITE_P(Cases, Scenes, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SceneCase>& info) { return info.param.Name; });
 
+// ---- Many templates --------------------------------------------------------------------------
+
+// The first template of an ID wins, however many templates the scene has.
+class ManyTemplates : public ::testing::TestWithParam<int> {};
+
+TEST_P(ManyTemplates, TheFirstOfAnIdWins) {
+  SceneRig rig;
+  std::string xml = "<Dialog><Pattern ID=\"T2\"/>";
+  for (int i = GetParam() - 1; i >= 0; --i)
+    xml += "<CreatePattern ID=\"T" + std::to_string(i) + "\"><SendMessage ID=\"first " + std::to_string(i) +
+           "\"/></CreatePattern>";
+  xml += "<CreatePattern ID=\"T2\"><SendMessage ID=\"second\"/></CreatePattern><Pattern ID=\"T0\"/></Dialog>";
+  rig.LoadAndStart(xml);
+  std::vector<std::string> ids;
+  for (const TDialogList& c : rig.scene.Commands) ids.push_back(c.ID);
+  EXPECT_THAT(ids, ElementsAre("first 2", "first 0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ManyTemplates, ::testing::Values(3, 16, 17, 40));
+
 // ---- Where a click that ends a pause also goes -------------------------------------------------
 
 struct ForwardCase {
