@@ -272,6 +272,9 @@ void TKavGameEngine::CreateScoreExchange() {
 
 void TKavGameEngine::DestroyResources() {
   try {
+    // A scene still playing (the window closed during a story) frees what it made in
+    // the engines while they exist.
+    Game.FreeDialog();
     Interface = nullptr;
     Sound = nullptr;
     FullPathList.clear();
