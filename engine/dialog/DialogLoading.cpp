@@ -2,6 +2,7 @@
 // commands and their attributes, and the AnimeFiles text.
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,13 @@
 namespace kav {
 
 namespace {
+
+// Name comparisons of a known length: a size check and a fixed-size compare the
+// compiler inlines (the general string comparison is a call per attribute).
+template <std::size_t N>
+bool Is(std::string_view name, const char (&literal)[N]) {
+  return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
 
 // A decimal integer that fits 32 bits, spaces around it allowed.
 bool ReadDecimal(std::string_view s, std::int32_t& out) {
@@ -57,22 +65,27 @@ bool ReadBoolean(std::string_view s, bool& out) {
 }
 
 std::uint8_t KindOf(std::string_view name) {
-  struct TKindName {
-    std::string_view Name;
-    std::uint8_t Kind;
-  };
-  static constexpr TKindName kinds[] = {
-      {"CreatePicture", dkCreatePicture}, {"ChangePicture", dkChangePicture},
-      {"PlaySound", dkPlaySound},         {"StopSound", dkStopSound},
-      {"PlayMusic", dkPlayMusic},         {"StopMusic", dkStopMusic},
-      {"CreateEffect", dkCreateEffect},   {"DeleteEffect", dkDeleteEffect},
-      {"ChangeInterfaceObject", dkChangeInterfaceObject},
-      {"Pause", dkPause},                 {"CreateButton", dkCreateButton},
-      {"SendMessage", dkSendMessage},     {"CreateBump", dkCreateBump},
-      {"DeleteBump", dkDeleteBump}};
-  for (const TKindName& k : kinds)
-    if (k.Name == name) return k.Kind;
-  return dkNone;
+  switch (name.size()) {
+    case 5: return Is(name, "Pause") ? dkPause : dkNone;
+    case 9:
+      if (Is(name, "PlaySound")) return dkPlaySound;
+      if (Is(name, "StopSound")) return dkStopSound;
+      if (Is(name, "PlayMusic")) return dkPlayMusic;
+      return Is(name, "StopMusic") ? dkStopMusic : dkNone;
+    case 10:
+      if (Is(name, "CreateBump")) return dkCreateBump;
+      return Is(name, "DeleteBump") ? dkDeleteBump : dkNone;
+    case 11: return Is(name, "SendMessage") ? dkSendMessage : dkNone;
+    case 12:
+      if (Is(name, "CreateEffect")) return dkCreateEffect;
+      if (Is(name, "DeleteEffect")) return dkDeleteEffect;
+      return Is(name, "CreateButton") ? dkCreateButton : dkNone;
+    case 13:
+      if (Is(name, "CreatePicture")) return dkCreatePicture;
+      return Is(name, "ChangePicture") ? dkChangePicture : dkNone;
+    case 21: return Is(name, "ChangeInterfaceObject") ? dkChangeInterfaceObject : dkNone;
+    default: return dkNone;
+  }
 }
 
 // One element to read as a command, and the Pattern element whose "V" attributes
@@ -97,7 +110,7 @@ std::vector<TElementRef> ExpandPatterns(const TKavXMLTag& root) {
   };
   std::vector<TTemplate> templates;
   for (const auto& child : root.Tags) {
-    if (child->Name != "CreatePattern") continue;
+    if (!Is(child->Name, "CreatePattern")) continue;
     if (const TKavParserAttribute* id = child->GetAttributeByName("ID"))
       templates.push_back({id->Value, templates.size(), child.get()});
   }
@@ -116,8 +129,8 @@ std::vector<TElementRef> ExpandPatterns(const TKavXMLTag& root) {
   std::vector<TElementRef> out;
   out.reserve(root.Tags.size() * 2);
   for (const auto& child : root.Tags) {
-    if (child->Name == "CreatePattern") continue;
-    if (child->Name != "Pattern") {
+    if (Is(child->Name, "CreatePattern")) continue;
+    if (!Is(child->Name, "Pattern")) {
       out.push_back({child.get(), nullptr});
       continue;
     }
@@ -158,65 +171,65 @@ class TCommandReader {
     if (name.empty()) return;
     switch (name[0]) {
       case 'A': ReadA(name, value); break;
-      case 'B': if (name == "BlikName") Take(cmd_.BlikName, value); break;
+      case 'B': if (Is(name, "BlikName")) Take(cmd_.BlikName, value); break;
       case 'C': ReadC(name, value); break;
-      case 'D': if (name == "Duration") Int(name, value, cmd_.Duration); break;
-      case 'E': if (name == "Enabled") cmd_.HasEnabled = true, Bool(name, value, cmd_.Enabled); break;
-      case 'F': if (name == "FileName") cmd_.HasFileName = true, Take(cmd_.FileName, value); break;
+      case 'D': if (Is(name, "Duration")) Int(name, value, cmd_.Duration); break;
+      case 'E': if (Is(name, "Enabled")) cmd_.HasEnabled = true, Bool(name, value, cmd_.Enabled); break;
+      case 'F': if (Is(name, "FileName")) cmd_.HasFileName = true, Take(cmd_.FileName, value); break;
       case 'I': ReadI(name, value); break;
       case 'M': ReadM(name, value); break;
       case 'P': ReadP(name, value); break;
       case 'S': ReadS(name, value); break;
       case 'T': ReadT(name, value); break;
-      case 'V': if (name == "Visible") cmd_.HasVisible = true, Bool(name, value, cmd_.Visible); break;
-      case 'W': if (name == "Width") Int(name, value, cmd_.Width); break;
+      case 'V': if (Is(name, "Visible")) cmd_.HasVisible = true, Bool(name, value, cmd_.Visible); break;
+      case 'W': if (Is(name, "Width")) Int(name, value, cmd_.Width); break;
       default: break;
     }
   }
 
  private:
   void ReadA(std::string_view name, std::string& value) {
-    if (name == "Alpha") Byte(name, value, cmd_.Alpha);
-    else if (name == "AlphaFrom") Byte(name, value, cmd_.AlphaFrom);
-    else if (name == "AlphaTo") Byte(name, value, cmd_.AlphaTo);
-    else if (name == "AnimeFiles") Take(cmd_.AnimeFiles, value);
+    if (Is(name, "Alpha")) Byte(name, value, cmd_.Alpha);
+    else if (Is(name, "AlphaFrom")) Byte(name, value, cmd_.AlphaFrom);
+    else if (Is(name, "AlphaTo")) Byte(name, value, cmd_.AlphaTo);
+    else if (Is(name, "AnimeFiles")) Take(cmd_.AnimeFiles, value);
   }
   void ReadC(std::string_view name, std::string& value) {
-    if (name == "Caption") cmd_.HasCaption = true, Take(cmd_.Caption, value);
-    else if (name == "Corner") Take(cmd_.Corner, value);
+    if (Is(name, "Caption")) cmd_.HasCaption = true, Take(cmd_.Caption, value);
+    else if (Is(name, "Corner")) Take(cmd_.Corner, value);
   }
   void ReadI(std::string_view name, std::string& value) {
-    if (name == "ID") Take(cmd_.ID, value);
-    else if (name == "InterfaceObject") Take(cmd_.InterfaceObject, value);
+    if (Is(name, "ID")) Take(cmd_.ID, value);
+    else if (Is(name, "InterfaceObject")) Take(cmd_.InterfaceObject, value);
   }
   void ReadM(std::string_view name, std::string& value) {
-    if (name == "Mouse") {
+    if (Is(name, "Mouse")) {
       cmd_.Mouse.clear();
       if (value.find("Left") != std::string::npos) cmd_.Mouse.push_back(TDialogButton::Left);
       if (value.find("Right") != std::string::npos) cmd_.Mouse.push_back(TDialogButton::Right);
       if (value.find("Middle") != std::string::npos) cmd_.Mouse.push_back(TDialogButton::Middle);
-    } else if (name == "MouseDownRect") {
+    } else if (Is(name, "MouseDownRect")) {
       Rect(name, value);
     }
   }
   void ReadP(std::string_view name, std::string& value) {
-    if (name == "Pos") Point(name, value, cmd_.Pos);
-    else if (name == "PosFrom") Point(name, value, cmd_.PosFrom);
-    else if (name == "PosTo") Point(name, value, cmd_.PosTo);
-    else if (name == "PictureOutputMode") Take(cmd_.PictureOutputMode, value);
+    if (Is(name, "Pos")) Point(name, value, cmd_.Pos);
+    else if (Is(name, "PosFrom")) Point(name, value, cmd_.PosFrom);
+    else if (Is(name, "PosTo")) Point(name, value, cmd_.PosTo);
+    else if (Is(name, "PictureOutputMode")) Take(cmd_.PictureOutputMode, value);
   }
   void ReadS(std::string_view name, std::string& value) {
-    if (name == "Size") Point(name, value, cmd_.Size);
-    else if (name == "SelectOnFish") Int(name, value, cmd_.SelectOnFish);
+    if (Is(name, "Size")) Point(name, value, cmd_.Size);
+    else if (Is(name, "SelectOnFish")) Int(name, value, cmd_.SelectOnFish);
   }
   void ReadT(std::string_view name, std::string& value) {
-    if (name == "Time") {
+    if (Is(name, "Time")) {
       Int(name, value, cmd_.Time);
       cmd_.Time = std::max(cmd_.Time, 0);
-    } else if (name == "TextShiftLeft") {
+    } else if (Is(name, "TextShiftLeft")) {
       cmd_.HasTextShiftLeft = true;
       Int(name, value, cmd_.TextShiftLeft);
-    } else if (name == "Type") {
+    } else if (Is(name, "Type")) {
       Take(cmd_.Type, value);
     }
   }
@@ -309,7 +322,7 @@ void TDialog::TImpl::ReadCommands(TDialog& d, TKavXMLTag& root) {
     TKavXMLTag& tag = *elements[i].Tag;
     const bool own = elements[i].Pattern == nullptr;
     cmd.Kind = KindOf(tag.Name);
-    if (cmd.Kind == dkNone && tag.Name == "EndForSkip" && d.SkipIndex < 0) d.SkipIndex = static_cast<std::int32_t>(i);
+    if (cmd.Kind == dkNone && Is(tag.Name, "EndForSkip") && d.SkipIndex < 0) d.SkipIndex = static_cast<std::int32_t>(i);
     TCommandReader reader(cmd, static_cast<int>(i), own);
     for (TKavParserAttribute& a : tag.Attributes) reader.Read(a.Name, ValueOf(a, elements[i].Pattern, scratch));
     if (own)
