@@ -249,11 +249,12 @@ void TGame::TickAfterDialog() {
   const std::string name = DialogName;
   FreeDialog();
   IGameInterface* ui = Services ? Services->Ui : nullptr;
+  // The scene's start switched the menu button off; every day after it needs it, also
+  // the one played from the map after an episode's story.
+  if (ui) ui->SetProperty("WGame_BMenu", "Enabled", "True");
   if (name == kStoryOpening) {
     if (Services && Services->LoadingBar) Services->LoadingBar(0);
     State = TGameState::Menu;
-    // The scene's start switched the menu button off; the day needs it.
-    if (ui) ui->SetProperty("WGame_BMenu", "Enabled", "True");
     const bool started = StartLevel();
     HideSceneButtons(ui);
     if (!started) {
@@ -267,7 +268,6 @@ void TGame::TickAfterDialog() {
     return;
   }
   State = PrevState;
-  if (ui) ui->SetProperty("WGame_BMenu", "Enabled", "True");
   HideSceneButtons(ui);
 }
 

@@ -348,7 +348,7 @@ TEST_P(StorySceneEnd, TheNameDecidesWhatFollows) {
   EXPECT_EQ(Prop("WGame_BSkipDialog", "Visible"), c.map ? "True" : "False");
   for (const char* absent : {"WGame_BSkipTutorial", "WGame_BNext", "WGame_IENext"})
     EXPECT_EQ(Prop(absent, "Visible"), "") << absent << " does not exist and is left alone";
-  EXPECT_EQ(Prop("WGame_BMenu", "Enabled"), c.map ? "False" : "True");
+  EXPECT_EQ(Prop("WGame_BMenu", "Enabled"), "True") << "the scene switched it off";
   EXPECT_EQ(!Hints("TGame.StartLevel (1-1)").empty(), c.dayStarted);
   EXPECT_EQ(loadingBar_, c.dayStarted ? std::vector<int>{0} : std::vector<int>{});
   EXPECT_EQ(Prop("WMap_TFStory", "Visible"), c.map ? "True" : "");
