@@ -20,6 +20,9 @@ namespace {
 constexpr int kMaxBalloonLines = 4;
 const std::set<std::string> kSkipButtons = {"WGame_BSkip", "WMap_BSkip"};
 const std::set<std::string> kMessages = {"DrawPersInLigth", "GetMouseDownInterface", "ShowMrak", "AddCoins"};
+// Widgets a scene may hide and leave hidden: the play pages, of which the level start shows
+// the one it plays on.
+const std::set<std::string> kShownByTheGame = {"WGame_TFStandart", "WGame_TFUltimate"};
 // The pictures the message "DrawPersInLigth" draws with.
 const std::vector<std::string> kPersInLightPictures = {"Pers1_1_InMap.png", "pers1_1.png", "map_back_0.jpg"};
 
@@ -145,20 +148,28 @@ class TSceneChecker {
       return c.Kind == dkCreateButton && kSkipButtons.count(c.InterfaceObject) > 0;
     });
     if (!button) Add("no CreateButton of WGame_BSkip or WMap_BSkip before the first Pause: the scene cannot be skipped");
-    // Everything shown before EndForSkip is hidden again after it.
+    // Everything shown before EndForSkip is hidden again after it, and a widget the windows
+    // show that the scene hides is shown again (unless the game shows it itself).
     if (skip_ < 0) return;
-    std::map<std::string, std::size_t> shown;
+    std::map<std::string, std::size_t> shown, hidden;
     std::map<std::string, bool> lastAfter;
     for (std::size_t i = 0; i < c_.size(); ++i) {
       const TDialogList& c = c_[i];
       if (c.Kind != dkChangeInterfaceObject || !c.HasVisible) continue;
-      if (static_cast<int>(i) < skip_ && c.Visible) shown.emplace(c.InterfaceObject, i);
+      if (static_cast<int>(i) < skip_) (c.Visible ? shown : hidden).emplace(c.InterfaceObject, i);
       if (static_cast<int>(i) > skip_) lastAfter[c.InterfaceObject] = c.Visible;
     }
     for (const auto& [widget, index] : shown) {
       const auto after = lastAfter.find(widget);
       if (after == lastAfter.end() || after->second)
         Add(At(index) + "widget " + widget + " is shown but not hidden again after EndForSkip");
+    }
+    for (const auto& [widget, index] : hidden) {
+      const auto* object = world_.Ui.GetObjectAs<TKavInterfaceObject>(widget);
+      if (object == nullptr || !object->GetVisible() || kShownByTheGame.count(widget) > 0) continue;
+      const auto after = lastAfter.find(widget);
+      if (after == lastAfter.end() || !after->second)
+        Add(At(index) + "widget " + widget + " is hidden but not shown again after EndForSkip");
     }
   }
 

@@ -103,6 +103,13 @@ const std::vector<TFault> kFaults = {
      "PlayMusic as the first command"},
     {"skip button left shown", {{"<ChangeInterfaceObject InterfaceObject=\"WGame_BSkip\" Visible=\"False\" Time=\"0\"/>", ""}},
      "widget WGame_BSkip is shown but not hidden again"},
+    {"menu button left hidden", {{"<ChangeInterfaceObject InterfaceObject=\"WGame_BMenu\" Visible=\"True\" Time=\"0\"/>", ""}},
+     "widget WGame_BMenu is hidden but not shown again"},
+    {"menu button hidden again at the end",
+     {{"<ChangeInterfaceObject InterfaceObject=\"WGame_BMenu\" Visible=\"True\" Time=\"0\"/>",
+       "<ChangeInterfaceObject InterfaceObject=\"WGame_BMenu\" Visible=\"True\" Time=\"0\"/>"
+       "<ChangeInterfaceObject InterfaceObject=\"WGame_BMenu\" Visible=\"False\" Time=\"0\"/>"}},
+     "widget WGame_BMenu is hidden but not shown again"},
     {"relief and light of different sizes",
      {{"FileName=\"StoryRelief.png\" BlikName=\"StorySpot.jpg\" Time=\"600\"",
        "FileName=\"StoryRelief.png\" BlikName=\"SpeechBalloon.png\" Time=\"600\""}},
