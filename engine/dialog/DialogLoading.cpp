@@ -28,11 +28,15 @@ bool Is(std::string_view name, const char (&literal)[N]) {
 // A decimal integer that fits 32 bits, spaces around it allowed.
 bool ReadDecimal(std::string_view s, std::int32_t& out) {
   // Most numbers of a scene are a few plain digits.
-  if (!s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (!s.empty() && s.size() <= 9) {
     std::int32_t v = 0;
-    for (char c : s) v = v * 10 + (c - '0');
-    out = v;
-    return true;
+    std::size_t i = 0;
+    for (; i < s.size(); ++i) {
+      const unsigned digit = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+      if (digit > 9) break;
+      v = v * 10 + static_cast<std::int32_t>(digit);
+    }
+    if (i == s.size()) return out = v, true;
   }
   s = Trim(s);
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
@@ -55,6 +59,8 @@ bool ReadPoint(std::string_view s, TDialogPoint& out) {
 }
 
 bool ReadBoolean(std::string_view s, bool& out) {
+  if (Is(s, "True")) return out = true, true;  // as a scene writes it
+  if (Is(s, "False")) return out = false, true;
   const std::string_view t = Trim(s);
   if (SameTextAscii(t, "True")) return out = true, true;
   if (SameTextAscii(t, "False")) return out = false, true;
@@ -88,59 +94,46 @@ std::uint8_t KindOf(std::string_view name) {
   }
 }
 
-// One element to read as a command, and the Pattern element whose "V" attributes
-// fill its "%%" values (nullptr outside a pattern).
-struct TElementRef {
-  TKavXMLTag* Tag = nullptr;
-  TKavXMLTag* Pattern = nullptr;
-};
+// The templates ("CreatePattern") of a scene by ID. A scene has a few and they are
+// searched in file order; a hostile file may have many, and then they are sorted by ID
+// (the first of each ID first).
+class TTemplates {
+ public:
+  explicit TTemplates(const TKavXMLTag& root) {
+    for (const auto& child : root.Tags) {
+      if (!Is(child->Name, "CreatePattern")) continue;
+      if (const TKavParserAttribute* id = child->GetAttributeByName("ID"))
+        list_.push_back({id->Value, list_.size(), child.get()});
+    }
+    sorted_ = list_.size() > kFew;
+    if (sorted_) std::sort(list_.begin(), list_.end());
+  }
+  // The template a Pattern element names; nullptr when there is none.
+  const TKavXMLTag* For(const TKavXMLTag& pattern) const {
+    const TKavParserAttribute* id = pattern.GetAttributeByName("ID");
+    return id != nullptr ? Find(id->Value) : nullptr;
+  }
 
-// The commands of the first element: plain children as they are, templates
-// ("CreatePattern") left out, each "Pattern" replaced by the children of the first
-// template with its ID. A template's own Pattern children are read as plain elements,
-// so the expansion is one level and cannot grow beyond templates x uses.
-std::vector<TElementRef> ExpandPatterns(const TKavXMLTag& root) {
-  // The templates in file order; a scene has a few, a hostile file may have many, and
-  // then they are sorted by ID (the first of each ID first).
+ private:
+  static constexpr std::size_t kFew = 16;
   struct TTemplate {
     std::string_view Id;
     std::size_t Order;
-    TKavXMLTag* Tag;
+    const TKavXMLTag* Tag;
     bool operator<(const TTemplate& o) const { return Id != o.Id ? Id < o.Id : Order < o.Order; }
   };
-  std::vector<TTemplate> templates;
-  for (const auto& child : root.Tags) {
-    if (!Is(child->Name, "CreatePattern")) continue;
-    if (const TKavParserAttribute* id = child->GetAttributeByName("ID"))
-      templates.push_back({id->Value, templates.size(), child.get()});
-  }
-  constexpr std::size_t kFewTemplates = 16;
-  const bool sorted = templates.size() > kFewTemplates;
-  if (sorted) std::sort(templates.begin(), templates.end());
-  const auto find = [&](std::string_view id) -> const TKavXMLTag* {
-    if (!sorted) {
-      for (const TTemplate& t : templates)
+  const TKavXMLTag* Find(std::string_view id) const {
+    if (!sorted_) {
+      for (const TTemplate& t : list_)
         if (t.Id == id) return t.Tag;
       return nullptr;
     }
-    const auto at = std::lower_bound(templates.begin(), templates.end(), TTemplate{id, 0, nullptr});
-    return at != templates.end() && at->Id == id ? at->Tag : nullptr;
-  };
-  std::vector<TElementRef> out;
-  out.reserve(root.Tags.size() * 2);
-  for (const auto& child : root.Tags) {
-    if (Is(child->Name, "CreatePattern")) continue;
-    if (!Is(child->Name, "Pattern")) {
-      out.push_back({child.get(), nullptr});
-      continue;
-    }
-    const TKavParserAttribute* id = child->GetAttributeByName("ID");
-    const TKavXMLTag* found = id != nullptr ? find(id->Value) : nullptr;
-    if (found == nullptr) continue;
-    for (const auto& part : found->Tags) out.push_back({part.get(), child.get()});
+    const auto at = std::lower_bound(list_.begin(), list_.end(), TTemplate{id, 0, nullptr});
+    return at != list_.end() && at->Id == id ? at->Tag : nullptr;
   }
-  return out;
-}
+  std::vector<TTemplate> list_;
+  bool sorted_ = false;
+};
 
 // The attribute's value, a "%%N" value replaced by the pattern's "VN" when it has one.
 std::string& ValueOf(TKavParserAttribute& a, const TKavXMLTag* pattern, std::string& scratch) {
@@ -311,25 +304,50 @@ TAnime ParseAnimeFiles(std::string_view text, int* bad) {
   return frames;
 }
 
+// The commands of the first element, read straight from the document: plain children
+// as they are, templates left out, each "Pattern" replaced by the children of the first
+// template with its ID. A template's own Pattern children are read as plain elements, so
+// the expansion is one level and cannot grow beyond templates x uses.
+//
 // The document is the caller's own and read once: the element's own names and values
 // are moved into the commands, a template's (read once per use) are copied.
 void TDialog::TImpl::ReadCommands(TDialog& d, TKavXMLTag& root) {
-  const std::vector<TElementRef> elements = ExpandPatterns(root);
-  d.Commands.reserve(elements.size());
-  std::string scratch;
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    TDialogList& cmd = d.Commands.emplace_back();
-    TKavXMLTag& tag = *elements[i].Tag;
-    const bool own = elements[i].Pattern == nullptr;
-    cmd.Kind = KindOf(tag.Name);
-    if (cmd.Kind == dkNone && Is(tag.Name, "EndForSkip") && d.SkipIndex < 0) d.SkipIndex = static_cast<std::int32_t>(i);
-    TCommandReader reader(cmd, static_cast<int>(i), own);
-    for (TKavParserAttribute& a : tag.Attributes) reader.Read(a.Name, ValueOf(a, elements[i].Pattern, scratch));
-    if (own)
-      cmd.Element = std::move(tag.Name);
-    else
-      cmd.Element = tag.Name;
+  const TTemplates templates(root);
+  std::size_t count = 0;
+  for (const auto& child : root.Tags) {
+    if (Is(child->Name, "CreatePattern")) continue;
+    if (!Is(child->Name, "Pattern")) {
+      ++count;
+    } else if (const TKavXMLTag* t = templates.For(*child)) {
+      count += t->Tags.size();
+    }
   }
+  d.Commands.reserve(count);
+  std::string scratch;
+  for (const auto& child : root.Tags) {
+    if (Is(child->Name, "CreatePattern")) continue;
+    if (!Is(child->Name, "Pattern")) {
+      ReadCommand(d, *child, nullptr, scratch);
+    } else if (const TKavXMLTag* t = templates.For(*child)) {
+      for (const auto& part : t->Tags) ReadCommand(d, *part, child.get(), scratch);
+    }
+  }
+}
+
+// One command from `tag`; `pattern` is the Pattern element whose "V" attributes fill
+// the "%%" values (nullptr outside a pattern).
+void TDialog::TImpl::ReadCommand(TDialog& d, TKavXMLTag& tag, const TKavXMLTag* pattern, std::string& scratch) {
+  const auto index = static_cast<std::int32_t>(d.Commands.size());
+  TDialogList& cmd = d.Commands.emplace_back();
+  const bool own = pattern == nullptr;
+  cmd.Kind = KindOf(tag.Name);
+  if (cmd.Kind == dkNone && Is(tag.Name, "EndForSkip") && d.SkipIndex < 0) d.SkipIndex = index;
+  TCommandReader reader(cmd, index, own);
+  for (TKavParserAttribute& a : tag.Attributes) reader.Read(a.Name, ValueOf(a, pattern, scratch));
+  if (own)
+    cmd.Element = std::move(tag.Name);
+  else
+    cmd.Element = tag.Name;
 }
 
 bool TDialog::LoadFromFile(const std::string& fileName) {

@@ -40,6 +40,9 @@ enum class TDialogButton : std::uint8_t { Left, Right, Middle };
 
 // One command of a scene file.
 struct TDialogList {
+  // Written out so that a new command is not cleared byte by byte before the members
+  // take their own initial values (a scene reads many of them).
+  TDialogList() {}
   std::uint8_t Kind = dkNone;
   std::string Element;  // the element's name as written (EndForSkip, unknown names)
   std::string ID;
