@@ -105,6 +105,15 @@ double IvoryShare(const TImage& image, const TBox& box) {
   return static_cast<double>(n) / box.Area();
 }
 
+// The share of `box` in the ruby face of a button that can be pressed (a disabled one
+// is grey).
+double RubyShare(const TImage& image, const TBox& box) {
+  int n = 0;
+  for (int y = box.T; y < box.B; ++y)
+    for (int x = box.L; x < box.R; ++x) n += image.At(x, y, 0) > 150 && image.At(x, y, 1) < 90 && image.At(x, y, 2) < 90 ? 1 : 0;
+  return static_cast<double>(n) / box.Area();
+}
+
 TBox WidgetBox(const std::string& name) {
   const std::vector<int> r = WidgetRect("WGame", name);
   return {r[0], r[1], r[2], r[3]};
@@ -246,6 +255,11 @@ TEST_F(StoryRun, OpeningPlaysAndTheFirstDayBegins) {
   const TBox corner{0, 60, 380, 280};
   EXPECT_GT(Differing(curtainA, curtainB, corner, 12), corner.Area() / 100) << "the curtain's relief did not move";
   EXPECT_GT(Differing(street, curtainA, corner), corner.Area() / 4) << "the street and the curtain look alike";
+  // The play bar goes with the page the story hides: over the curtain its band shows the
+  // curtain, not the bar the day shows there.
+  const TBox bar{0, 0, 800, 56};
+  EXPECT_GT(Differing(curtainA, dayShot, bar), bar.Area() / 2) << "the play bar stays over the story";
+  EXPECT_GT(Differing(street, dayShot, bar), bar.Area() / 2) << "the play bar stays over the street";
 
   const std::vector<TBox> balloons = BalloonTexts();
   ASSERT_EQ(balloons.size(), static_cast<std::size_t>(kLines)) << "the story no longer has twelve lines";
@@ -292,8 +306,9 @@ TEST_F(StoryRun, SkipStartsTheDayAtAnyMoment) {
       {"at line 12", 11, LineClick(12) - 500, 0},
       {"twice, the second time during the clean-up", 0, kPlay + 6000, 400},
   };
-  const TBox skip = WidgetBox("WGame_BSkip");
+  const TBox skip = WidgetBox("WGame_BSkip"), menu = WidgetBox("WGame_BMenu");
   ASSERT_GT(skip.Area(), 0);
+  ASSERT_GT(menu.Area(), 0);
   const std::string skipClick = "click " + std::to_string((skip.L + skip.R) / 2) + " " + std::to_string((skip.T + skip.B) / 2);
   const std::vector<TBox> balloons = BalloonTexts();
   for (const TSkipCase& c : cases) {
@@ -322,6 +337,8 @@ TEST_F(StoryRun, SkipStartsTheDayAtAnyMoment) {
     if (!Snapshot("skip-before.png", before) || !Snapshot("skip-after.png", after)) continue;
     for (const TBox& box : balloons) EXPECT_LT(IvoryShare(after, box), 0.3) << "a balloon is still shown";
     EXPECT_GT(Differing(before, after, skip), skip.Area() / 3) << "Skip is still shown";
+    EXPECT_LT(RubyShare(before, menu), 0.02) << "the menu button is shown during the story";
+    EXPECT_GT(RubyShare(after, menu), 0.08) << "the menu button is not shown and enabled for the day";
   }
 }
 
@@ -338,11 +355,12 @@ class DamagedStoryRun : public StoryRun {
     EXPECT_GE(loaded, 0) << "the effects were never loaded";
     return Faults(lines, -1, loaded);
   }
-  std::string PlayFromDisk(const TLinkedInstall& copy) {
+  // `ms`: how long the program runs after Play (what a damaged scene read still plays).
+  std::string PlayFromDisk(const TLinkedInstall& copy, long ms = 4000) {
     Play(At(2600, "quit"), "en_US.UTF-8", copy.Exe());
     EXPECT_EQ(exitCode_, 0) << Output();
     SetValue("options.cfg", "FromFileFolder", "0");
-    return Play(NewGame() + At(kPlay + 4000, "quit"), "en_US.UTF-8", copy.Exe());
+    return Play(NewGame() + At(kPlay + ms, "quit"), "en_US.UTF-8", copy.Exe());
   }
 };
 
@@ -372,17 +390,22 @@ TEST_F(DamagedStoryRun, ADamagedSceneIsOneComplaintAndTheDayStarts) {
     ASSERT_NE(at, std::string::npos) << from;
     renamed.replace(at, from.size(), to);
   }
-  const std::pair<const char*, std::string> cases[] = {
-      {"cut inside a tag", story.substr(0, cut + 20)},
-      {"root Dlg", renamed},
+  // The cut scene still plays the street up to its timed pause (about 7.3 s) and then ends.
+  const struct {
+    const char* Name;
+    std::string Text;
+    long Ms;
+  } cases[] = {
+      {"cut inside a tag", story.substr(0, cut + 20), 9000},
+      {"root Dlg", renamed, 4000},
   };
-  for (const auto& [name, text] : cases) {
+  for (const auto& [name, text, ms] : cases) {
     SCOPED_TRACE(name);
     std::filesystem::remove_all(User());
     TLinkedInstall copy;
     ASSERT_TRUE(copy.Error().empty()) << copy.Error();
     ASSERT_TRUE(copy.Replace(std::string("Data/Dialogs/") + kStory, &text));
-    const std::string log = PlayFromDisk(copy);
+    const std::string log = PlayFromDisk(copy, ms);
     EXPECT_EQ(exitCode_, 0) << Output();
     const std::vector<TLogLine> lines = TimedLines(log);
     const std::vector<std::string> faults = FaultsAfterLoading(lines);
