@@ -276,6 +276,24 @@ class TCommandReader {
   bool alphaClamped_ = false;
 };
 
+// The text ends where the root `root` ends: its closing tag (or the root written as one
+// empty element) followed by nothing but blanks and whole comments. The reader keeps what
+// it read of a file cut short, an unclosed root or an unfinished last tag, and says
+// nothing about it.
+bool EndsCleanly(std::string_view text, const TKavXMLTag& root) {
+  for (;;) {
+    text = Trim(text);
+    if (text.size() < 3 || text.substr(text.size() - 3) != "-->") break;
+    const std::size_t open = text.rfind("<!--");
+    if (open == std::string_view::npos) return false;
+    text = text.substr(0, open);
+  }
+  if (text.empty() || text.back() != '>') return false;
+  if (text.size() >= 2 && text[text.size() - 2] == '/') return root.Tags.empty();
+  const std::size_t close = text.rfind("</");
+  return close != std::string_view::npos && Trim(text.substr(close + 2, text.size() - close - 3)) == root.Name;
+}
+
 }  // namespace
 
 // "Picture.png:ms;Picture.png:ms;"
@@ -381,7 +399,7 @@ bool TDialog::LoadFromText(const std::string& fileName, std::string_view text, b
       LogEngine().AddError(where + " " + parser.LastError);
       return false;
     }
-    if (!parser.LastError.empty()) LogEngine().AddWarning(where + " " + parser.LastError);
+    // One complaint at most; what was read of a damaged file still plays.
     if (parser.Tags.empty()) {
       LogEngine().AddWarning(where + " has no root element, not Dialog");
       return false;
@@ -391,6 +409,10 @@ bool TDialog::LoadFromText(const std::string& fileName, std::string_view text, b
       LogEngine().AddWarning(where + " root is " + root.Name + ", not Dialog");
       return false;
     }
+    if (!parser.LastError.empty())
+      LogEngine().AddWarning(where + " " + parser.LastError);
+    else if (!EndsCleanly(text, root))
+      LogEngine().AddWarning(where + " is cut off: it ends before </Dialog>");
     TImpl::ReadCommands(*this, root);
     LogEngine().AddHint(where + " - Done");
     return true;

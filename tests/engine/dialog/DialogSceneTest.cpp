@@ -825,5 +825,55 @@ INSTANTIATE_TEST_SUITE_P(
                       AnimeCase{"a.png:x;:50;b.png:0;c.png:-5;d.png:70", {{"d.png", 70}}, 4},
                       AnimeCase{"", {}, 0}));
 
+// ---- Damaged files ---------------------------------------------------------------------------
+
+// A file cut short or otherwise damaged: at most one complaint naming the file, and the
+// commands read before the damage still play.
+struct DamagedCase {
+  const char* Name;
+  const char* Text;
+  std::vector<std::string> Shown;  // the pictures on screen after the first tick
+  bool Complaint;                  // one error or warning naming the file (else none)
+};
+
+std::ostream& operator<<(std::ostream& out, const DamagedCase& c) { return out << c.Name; }
+
+class DamagedFiles : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedFiles, OneComplaintAndWhatWasReadPlays) {
+  const DamagedCase& c = GetParam();
+  SceneRig rig;
+  rig.LoadAndStart(c.Text);
+  std::vector<std::string> faults = rig.log.Lines('E');
+  for (const std::string& w : rig.log.Lines('W')) faults.push_back(w);
+  if (c.Complaint) {
+    ASSERT_THAT(faults, SizeIs(1));
+    EXPECT_THAT(faults[0], HasSubstr("TDialog.LoadFromFile (Scene.xml, -1,...)"));
+  } else {
+    EXPECT_THAT(faults, IsEmpty());
+  }
+  rig.Tick(16);
+  EXPECT_EQ(rig.Ids(), c.Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFiles,
+    ::testing::Values(
+        DamagedCase{"CutInsideATag", R"(<Dialog><CreatePicture ID="A" FileName="a.png"/><CreatePicture ID="B" FileName="b.png" Pos="1)", {"A"}, true},
+        DamagedCase{"CutAfterAName", R"(<Dialog><CreatePicture ID="A" FileName="a.png"/><CreatePict)", {"A"}, true},
+        DamagedCase{"CutAfterAWholeElement", R"(<Dialog><CreatePicture ID="A" FileName="a.png"/><CreatePicture ID="B" FileName="b.png"/>)", {"A", "B"},
+                    true},
+        DamagedCase{"CutInsideTheClosingTag", R"(<Dialog><CreatePicture ID="A" FileName="a.png"/></Dia)", {"A"}, true},
+        DamagedCase{"OnlyTheRootsStart", "<Dialog>\n", {}, true},
+        DamagedCase{"NoElementAtAll", "just some words", {}, true},
+        DamagedCase{"BrokenAttributesAndCut", R"(<Dialog><CreatePicture ID="A" FileName="a.png" Pos=7/><Pause)", {"A"}, true},
+        DamagedCase{"ClosedThenBlanksAndComments",
+                    "<Dialog><CreatePicture ID=\"A\" FileName=\"a.png\"/></Dialog>\r\n<!-- the end -->\n  <!-- really -->\n", {"A"},
+                    false},
+        DamagedCase{"ARootWrittenAsOneElement", "<?xml version=\"1.0\"?>\n<Dialog/>\n", {}, false},
+        DamagedCase{"ACommentAfterTheRootCutShort", R"(<Dialog><CreatePicture ID="A" FileName="a.png"/></Dialog><!-- never)", {},
+                    true}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return info.param.Name; });
+
 }  // namespace
 }  // namespace kav::test
