@@ -198,6 +198,7 @@ class TCommandReader {
   void ReadM(std::string_view name, std::string& value) {
     if (Is(name, "Mouse")) {
       cmd_.Mouse.clear();
+      if (Is(value, "Left")) return cmd_.Mouse.push_back(TDialogButton::Left);  // as a scene writes it
       if (value.find("Left") != std::string::npos) cmd_.Mouse.push_back(TDialogButton::Left);
       if (value.find("Right") != std::string::npos) cmd_.Mouse.push_back(TDialogButton::Right);
       if (value.find("Middle") != std::string::npos) cmd_.Mouse.push_back(TDialogButton::Middle);
@@ -389,13 +390,18 @@ bool TDialog::LoadFromFile(const std::string& fileName) {
 }
 
 bool TDialog::LoadFromText(const std::string& fileName, std::string_view text, bool fromArchive) {
-  const std::string where = "TDialog.LoadFromFile (" + fileName + ", " + (fromArchive ? "-1" : "0") + ",...)";
-  Commands.clear();
+  std::string where;
+  where.reserve(fileName.size() + 48);  // room for " - Done" too
+  where.append("TDialog.LoadFromFile (").append(fileName).append(fromArchive ? ", -1,...)" : ", 0,...)");
   SkipIndex = -1;
   FileName = fileName;
   try {
     TKavParser parser;
-    if (!parser.LoadFromString(text)) {
+    const bool parsed = parser.LoadFromString(text);
+    // The previous scene's commands go after the reading: their many small blocks, freed
+    // before it, would leave the allocator sorting them while the document is built.
+    Commands.clear();
+    if (!parsed) {
       LogEngine().AddError(where + " " + parser.LastError);
       return false;
     }
@@ -414,7 +420,7 @@ bool TDialog::LoadFromText(const std::string& fileName, std::string_view text, b
     else if (!EndsCleanly(text, root))
       LogEngine().AddWarning(where + " is cut off: it ends before </Dialog>");
     TImpl::ReadCommands(*this, root);
-    LogEngine().AddHint(where + " - Done");
+    LogEngine().AddHint(where.append(" - Done"));
     return true;
   } catch (...) {
     Commands.clear();
