@@ -148,11 +148,13 @@ std::string& ValueOf(TKavParserAttribute& a, const TKavXMLTag* pattern, std::str
 
 // Reads the attributes of one element into a command; faults are logged, the field
 // keeps its default.
+//
+// Movable: each value is read once and may be taken (the element's own attributes, not
+// a pattern's, whose values may fill several commands).
+template <bool Movable>
 class TCommandReader {
  public:
-  // movable: each value is read once and may be taken (the element's own attributes,
-  // not a pattern's, whose values may fill several commands).
-  TCommandReader(TDialogList& cmd, int index, bool movable) : cmd_(cmd), index_(index), movable_(movable) {}
+  TCommandReader(TDialogList& cmd, int index) : cmd_(cmd), index_(index) {}
   ~TCommandReader() {
     if (alphaClamped_)
       LogEngine().AddWarning("TDialog.GetDialogList (" + IntToStr(index_) + ") alpha held to 0..255");
@@ -229,7 +231,7 @@ class TCommandReader {
   }
 
   void Take(std::string& field, std::string& value) {
-    if (movable_)
+    if constexpr (Movable)
       field = std::move(value);
     else
       field = value;
@@ -273,7 +275,6 @@ class TCommandReader {
 
   TDialogList& cmd_;
   int index_;
-  bool movable_;
   bool alphaClamped_ = false;
 };
 
@@ -358,15 +359,17 @@ void TDialog::TImpl::ReadCommands(TDialog& d, TKavXMLTag& root) {
 void TDialog::TImpl::ReadCommand(TDialog& d, TKavXMLTag& tag, const TKavXMLTag* pattern, std::string& scratch) {
   const auto index = static_cast<std::int32_t>(d.Commands.size());
   TDialogList& cmd = d.Commands.emplace_back();
-  const bool own = pattern == nullptr;
   cmd.Kind = KindOf(tag.Name);
   if (cmd.Kind == dkNone && Is(tag.Name, "EndForSkip") && d.SkipIndex < 0) d.SkipIndex = index;
-  TCommandReader reader(cmd, index, own);
-  for (TKavParserAttribute& a : tag.Attributes) reader.Read(a.Name, ValueOf(a, pattern, scratch));
-  if (own)
+  if (pattern == nullptr) {
+    TCommandReader<true> reader(cmd, index);
+    for (TKavParserAttribute& a : tag.Attributes) reader.Read(a.Name, a.Value);
     cmd.Element = std::move(tag.Name);
-  else
+  } else {
+    TCommandReader<false> reader(cmd, index);
+    for (TKavParserAttribute& a : tag.Attributes) reader.Read(a.Name, ValueOf(a, pattern, scratch));
     cmd.Element = tag.Name;
+  }
 }
 
 bool TDialog::LoadFromFile(const std::string& fileName) {
