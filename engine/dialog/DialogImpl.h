@@ -16,7 +16,7 @@ class TKavXMLTag;
 struct TDialog::TImpl {
   // ---- Reading (DialogLoading.cpp)
   static void ReadCommands(TDialog& d, TKavXMLTag& root);
-  static void ReadCommand(TDialog& d, TKavXMLTag& tag, const TKavXMLTag* pattern, std::string& scratch);
+  static void ReadCommand(TDialog& d, TKavXMLTag& tag, const TKavXMLTag* pattern);
 
   // ---- Performing (TDialog.cpp)
   static void Perform(TDialog& d, int index, std::int64_t now);

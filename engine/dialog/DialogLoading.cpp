@@ -135,15 +135,17 @@ class TTemplates {
   bool sorted_ = false;
 };
 
-// The attribute's value, a "%%N" value replaced by the pattern's "VN" when it has one.
-std::string& ValueOf(TKavParserAttribute& a, const TKavXMLTag* pattern, std::string& scratch) {
+// The attribute's value, a "%%N" value replaced by the pattern's first "VN" when it has
+// one (compared in place: a scene's lines are mostly such values).
+std::string& ValueOf(TKavParserAttribute& a, const TKavXMLTag* pattern) {
   if (pattern == nullptr || a.Value.find("%%") == std::string::npos) return a.Value;
-  const std::string_view name = std::string_view(a.Value).substr(std::min<std::size_t>(2, a.Value.size()));
-  scratch.resize(name.size() + 1);
-  scratch[0] = 'V';
-  std::copy(name.begin(), name.end(), scratch.begin() + 1);
-  TKavParserAttribute* v = pattern->GetAttributeByName(scratch);
-  return v != nullptr ? v->Value : a.Value;
+  const std::string_view name = std::string_view(a.Value).substr(2);
+  for (const TKavParserAttribute& v : pattern->Attributes) {
+    const std::string& n = v.Name;
+    if (n.size() == name.size() + 1 && n[0] == 'V' && std::string_view(n).substr(1) == name)
+      return const_cast<std::string&>(v.Value);  // only ever copied from (TCommandReader<false>)
+  }
+  return a.Value;
 }
 
 // Reads the attributes of one element into a command; faults are logged, the field
@@ -343,20 +345,19 @@ void TDialog::TImpl::ReadCommands(TDialog& d, TKavXMLTag& root) {
     }
   }
   d.Commands.reserve(count);
-  std::string scratch;
   for (const auto& child : root.Tags) {
     if (Is(child->Name, "CreatePattern")) continue;
     if (!Is(child->Name, "Pattern")) {
-      ReadCommand(d, *child, nullptr, scratch);
+      ReadCommand(d, *child, nullptr);
     } else if (const TKavXMLTag* t = templates.For(*child)) {
-      for (const auto& part : t->Tags) ReadCommand(d, *part, child.get(), scratch);
+      for (const auto& part : t->Tags) ReadCommand(d, *part, child.get());
     }
   }
 }
 
 // One command from `tag`; `pattern` is the Pattern element whose "V" attributes fill
 // the "%%" values (nullptr outside a pattern).
-void TDialog::TImpl::ReadCommand(TDialog& d, TKavXMLTag& tag, const TKavXMLTag* pattern, std::string& scratch) {
+void TDialog::TImpl::ReadCommand(TDialog& d, TKavXMLTag& tag, const TKavXMLTag* pattern) {
   const auto index = static_cast<std::int32_t>(d.Commands.size());
   TDialogList& cmd = d.Commands.emplace_back();
   cmd.Kind = KindOf(tag.Name);
@@ -367,7 +368,7 @@ void TDialog::TImpl::ReadCommand(TDialog& d, TKavXMLTag& tag, const TKavXMLTag* 
     cmd.Element = std::move(tag.Name);
   } else {
     TCommandReader<false> reader(cmd, index);
-    for (TKavParserAttribute& a : tag.Attributes) reader.Read(a.Name, ValueOf(a, pattern, scratch));
+    for (TKavParserAttribute& a : tag.Attributes) reader.Read(a.Name, ValueOf(a, pattern));
     cmd.Element = tag.Name;
   }
 }
