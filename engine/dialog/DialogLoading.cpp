@@ -94,6 +94,30 @@ std::uint8_t KindOf(std::string_view name) {
   }
 }
 
+}  // namespace
+
+std::string_view DialogKindName(std::uint8_t kind) {
+  switch (kind) {
+    case dkCreatePicture: return "CreatePicture";
+    case dkChangePicture: return "ChangePicture";
+    case dkPlaySound: return "PlaySound";
+    case dkStopSound: return "StopSound";
+    case dkPlayMusic: return "PlayMusic";
+    case dkStopMusic: return "StopMusic";
+    case dkCreateEffect: return "CreateEffect";
+    case dkDeleteEffect: return "DeleteEffect";
+    case dkChangeInterfaceObject: return "ChangeInterfaceObject";
+    case dkPause: return "Pause";
+    case dkCreateButton: return "CreateButton";
+    case dkSendMessage: return "SendMessage";
+    case dkCreateBump: return "CreateBump";
+    case dkDeleteBump: return "DeleteBump";
+    default: return "";
+  }
+}
+
+namespace {
+
 // The templates ("CreatePattern") of a scene by ID. A scene has a few and they are
 // searched in file order; a hostile file may have many, and then they are sorted by ID
 // (the first of each ID first).
@@ -365,11 +389,11 @@ void TDialog::TImpl::ReadCommand(TDialog& d, TKavXMLTag& tag, const TKavXMLTag* 
   if (pattern == nullptr) {
     TCommandReader<true> reader(cmd, index);
     for (TKavParserAttribute& a : tag.Attributes) reader.Read(a.Name, a.Value);
-    cmd.Element = std::move(tag.Name);
+    if (cmd.Kind == dkNone) cmd.Element = std::move(tag.Name);
   } else {
     TCommandReader<false> reader(cmd, index);
     for (TKavParserAttribute& a : tag.Attributes) reader.Read(a.Name, ValueOf(a, pattern));
-    cmd.Element = tag.Name;
+    if (cmd.Kind == dkNone) cmd.Element = tag.Name;
   }
 }
 

@@ -6,6 +6,7 @@
 // takes the mouse presses of the game's Dialog state.
 //
 // Every time in here is the caller's clock, in ms: the scene reads no clock of its own.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,13 +39,36 @@ enum TDialogKind : std::uint8_t {
 
 enum class TDialogButton : std::uint8_t { Left, Right, Middle };
 
+// The buttons that may end a pause: at most the three, in the order Left, Right, Middle.
+class TDialogButtons {
+ public:
+  void push_back(TDialogButton b) {
+    if (count_ < items_.size()) items_[count_++] = b;
+  }
+  void clear() { count_ = 0; }
+  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
+  const TDialogButton* begin() const { return items_.data(); }
+  const TDialogButton* end() const { return items_.data() + count_; }
+  TDialogButton operator[](std::size_t i) const { return items_[i]; }
+
+ private:
+  std::array<TDialogButton, 3> items_{};
+  std::uint8_t count_ = 0;
+};
+
+// The element name of a command kind ("" for dkNone).
+std::string_view DialogKindName(std::uint8_t kind);
+
 // One command of a scene file.
 struct TDialogList {
   // Written out so that a new command is not cleared byte by byte before the members
   // take their own initial values (a scene reads many of them).
   TDialogList() {}
   std::uint8_t Kind = dkNone;
-  std::string Element;  // the element's name as written (EndForSkip, unknown names)
+  // The element's name as written when Kind is dkNone (EndForSkip, unknown names); the
+  // other kinds are named by DialogKindName.
+  std::string Element;
   std::string ID;
   std::int32_t Time = 0;  // ms from the start of the step; negative reads as 0
   std::string FileName;
@@ -61,7 +85,7 @@ struct TDialogList {
   std::uint8_t AlphaFrom = 0, AlphaTo = 0;
   std::int32_t Duration = 0;
   std::string InterfaceObject;
-  std::vector<TDialogButton> Mouse;
+  TDialogButtons Mouse;
   TDialogRect MouseDownRect{0, 0, 800, 600};
   std::string Caption;
   bool HasVisible = false, HasCaption = false, HasFileName = false, HasTextShiftLeft = false, HasEnabled = false;

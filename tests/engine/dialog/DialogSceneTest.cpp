@@ -226,7 +226,9 @@ void AlphaAboveAByteIsClampedWithOneWarning(SceneRig& rig) {
 
 void PatternsExpandOneLevel(SceneRig& rig) {
   std::vector<std::string> elements;
-  for (const TDialogList& c : rig.scene.Commands) elements.push_back(c.Element + ":" + c.Caption + ":" + c.ID);
+  for (const TDialogList& c : rig.scene.Commands)
+    elements.push_back((c.Kind == dkNone ? c.Element : std::string(DialogKindName(c.Kind))) + ":" + c.Caption + ":" +
+                       c.ID);
   EXPECT_THAT(elements, ElementsAre("SendMessage::First", "ChangeInterfaceObject:WDialogTexts_L1:",
                                     "Pause:%%Other:", "Pattern::Line", "ChangeInterfaceObject:WDialogTexts_L2:",
                                     "Pause:%%Other:", "Pattern::Line", "SendMessage::Last"));
