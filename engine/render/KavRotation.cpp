@@ -13,6 +13,7 @@
 // a destination without one an opaque plane before it writes alpha.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -346,7 +347,24 @@ void TKavSurfaceEngine::DrawBumpFlat(const std::string& bump, const std::string&
     // Rows whose every lookup falls outside the light are left as they are.
     if (ly0 + 127 <= 0 || ly0 - 128 >= lh - 1) continue;
     const i64 base = (ly0 * lw + lx0) * 3;  // the unmoved lookup of pixel 0
+    // Where no normal can move the lookup out of the light (rows 128 away from its top
+    // and bottom, columns 128 away from its sides), the pixels need no test; all but the
+    // last of them copy four bytes, the fourth being overwritten by the next pixel.
+    int fastBegin = width, fastEnd = width;
+    if (ly0 - 128 >= 1 && ly0 + 127 < lh - 1) {
+      fastBegin = static_cast<int>(std::clamp<i64>(129 - lx0, 0, width));
+      fastEnd = static_cast<int>(std::clamp<i64>(lw - 128 - lx0, fastBegin, width));
+    }
+    for (int i = fastBegin; i + 1 < fastEnd; ++i) {
+      const std::uint8_t* np = n + i64{i} * 3;
+      const std::uint8_t* c = lightPixels + (base + rowOffset[np[1]] + (i64{i} + static_cast<std::int8_t>(np[0])) * 3);
+      std::memcpy(out + i64{i} * 3, c, 4);
+    }
     for (int i = 0; i < width; ++i, n += 3, out += 3) {
+      if (i == fastBegin && fastEnd - fastBegin > 1) {  // done above, but for its last pixel
+        const int skip = fastEnd - fastBegin - 1;
+        i += skip, n += i64{skip} * 3, out += i64{skip} * 3;
+      }
       const i64 lx = lx0 + i + static_cast<std::int8_t>(n[0]);
       const i64 ly = ly0 + static_cast<std::int8_t>(n[1]);
       // Inside when 0 < lx < lw and 0 < ly < lh - 1 (unsigned wrap folds both ends).

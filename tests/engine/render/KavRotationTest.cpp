@@ -393,16 +393,21 @@ void PlainBump(const TKavSurface& b, const TKavSurface& l, TKavSurface& d, int x
 TEST(BumpTest, MatchesThePlainLookupOnRandomNormals) {
   std::mt19937 rng(2024);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  for (int round = 0; round < 200; ++round) {
+  // Small lights, where every lookup is tested, and lights larger than two normals'
+  // reach, whose middle is copied without tests.
+  for (int round = 0; round < 260; ++round) {
     TKavSurfaceEngine e;
-    const int bw = pick(1, 200), bh = pick(2, 200);
+    const bool large = round >= 200;
+    const int bw = large ? pick(200, 420) : pick(1, 200), bh = large ? pick(200, 420) : pick(2, 200);
     e.CreateSurface("Bump", bw, bh, "", false, 0);
-    e.CreateSurface("Light", pick(1, 200), pick(1, 200), "", false, 0);
+    e.CreateSurface("Light", large ? pick(256, 420) : pick(1, 200), large ? pick(258, 420) : pick(1, 200), "", false,
+                    0);
     e.CreateSurface("Dst", bw, bh, "", false, 0);
     for (const char* n : {"Bump", "Light", "Dst"})
       for (std::uint8_t& v : e.GetSurface(n)->Pixels) v = static_cast<std::uint8_t>(pick(0, 255));
     TKavSurface expected = *e.GetSurface("Dst");
-    const int lightX = pick(-200, 500), lightY = pick(-200, 500);
+    const int lightX = large ? pick(bw / 2 - 60, bw / 2 + 60) : pick(-200, 500);
+    const int lightY = large ? pick(bh / 2 - 60, bh / 2 + 60) : pick(-200, 500);
     e.DrawBumpFlat("Bump", "Light", "Dst", 0, 0, lightX, lightY);
     PlainBump(*e.GetSurface("Bump"), *e.GetSurface("Light"), expected, 0, 0, lightX, lightY, TRect{0, 0, bw, bh});
     ASSERT_EQ(e.GetSurface("Dst")->Pixels, expected.Pixels) << "round " << round;
