@@ -14,6 +14,7 @@
 #include "engine/sound/KavSound.h"
 #include "game/GameEntry.h"
 #include "game/StoryScene.h"
+#include "tests/engine/dialog/DialogTestSupport.h"
 #include "tests/engine/ui/UiTestSupport.h"
 #include "tests/game/WorkingDayFixture.h"
 
@@ -21,21 +22,6 @@ namespace {
 
 using day_test::Tick;
 using kav::test::Obj;
-
-// A mono 16-bit WAV of silence, for the scene's sound events.
-std::string SilentWav() {
-  const std::string data(882, '\0');
-  std::string out = "RIFF";
-  auto put = [&](std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  put(36 + static_cast<std::uint32_t>(data.size()), 4);
-  out += "WAVEfmt ";
-  put(16, 4), put(1, 2), put(1, 2), put(44100, 4), put(88200, 4), put(2, 2), put(16, 2);
-  out += "data";
-  put(static_cast<std::uint32_t>(data.size()), 4);
-  return out + data;
-}
 
 // The play window as the scenes use it: a backdrop label over the whole screen (it
 // tells whether a press reached the widgets at all), the balloon, Skip, another button
@@ -97,7 +83,7 @@ class StoryScene : public day_test::WorkingDay {
     rig_.ui.ShowModal("WGame");
     rig_.handlers.Register("WGame_LBack_MouseUp", [this](kav::TKavObject*) { ++widgetPresses_; });
     rig_.handlers.Register("WGame_BOther_MouseUp", [this](kav::TKavObject*) { ++otherPresses_; });
-    folder_.Write("Step.wav", SilentWav());
+    folder_.Write("Step.wav", kav::test::SilentWav());
     folder_.Write("Sounds.xml", "<Sounds><Step>Step.wav</Step></Sounds>");
     engineSound_.LoadSoundsEventsFromFile("Sounds.xml", folder_.Dir(), true);
     services_.Interface = &rig_.ui;
