@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/dialog/TDialog.h"
@@ -12,6 +13,21 @@ namespace kav {
 
 class TKavInterfaceObject;
 class TKavXMLTag;
+
+// A new object of `kind` standing at `at`, still, with the given alpha and visibility.
+inline TDialogObject NewObject(std::uint8_t kind, std::string id, std::string fileName, TDialogPoint at,
+                               std::uint8_t alpha, bool visible) {
+  TDialogObject o;
+  o.Kind = kind;
+  o.ID = std::move(id);
+  o.FileName = std::move(fileName);
+  o.X = at.X, o.Y = at.Y;
+  o.FX = at.X, o.FY = at.Y;
+  o.Alpha = alpha;
+  o.FAlpha = alpha;
+  o.Visible = visible;
+  return o;
+}
 
 struct TDialog::TImpl {
   // ---- Reading (DialogLoading.cpp)

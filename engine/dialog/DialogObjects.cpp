@@ -160,17 +160,9 @@ void TDialog::TImpl::ChangeTail(TDialog& d, const TDialogList& cmd, const std::s
   int w = 0, h = 0;
   if (const TKavInterfaceObject* o = Widget(d, widget)) w = o->GetWidth(), h = o->GetHeight();
   const TDialogPoint at = TailPlace(cmd.Corner, cmd.Pos, w, h);
-  TDialogObject tail;
-  tail.Kind = okPicture;
-  tail.ID = id;
-  tail.FileName = "W_" + cmd.Corner + ".png";
+  TDialogObject tail = NewObject(okPicture, id, "W_" + cmd.Corner + ".png", at, 255, true);
   d.host_.LoadPicture(tail.FileName);
   d.surfaces_.GetSurfaceSize(tail.FileName, tail.Width, tail.Height);
-  tail.X = at.X, tail.Y = at.Y;
-  tail.FX = at.X, tail.FY = at.Y;
-  tail.Alpha = 255;
-  tail.FAlpha = 255;
-  tail.Visible = true;
   tail.StartTime = cmd.Time;
   if (cmd.PictureOutputMode == "omEffect") tail.AppearTime = now + 500;
   d.Objects.push_back(std::move(tail));

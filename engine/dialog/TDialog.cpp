@@ -295,16 +295,8 @@ void TDialog::TImpl::PerformMessage(TDialog& d, const TDialogList& cmd, int inde
 
 void TDialog::TImpl::CreatePicture(TDialog& d, const TDialogList& cmd, std::int64_t) {
   d.host_.LoadPicture(cmd.FileName);
-  TDialogObject obj;
-  obj.Kind = okPicture;
-  obj.ID = cmd.ID;
-  obj.FileName = cmd.FileName;
+  TDialogObject obj = NewObject(okPicture, cmd.ID, cmd.FileName, cmd.Pos, cmd.Alpha, cmd.Visible);
   obj.AnimeFiles = cmd.AnimeFiles;
-  obj.Alpha = cmd.Alpha;
-  obj.FAlpha = cmd.Alpha;
-  obj.Visible = cmd.Visible;
-  obj.X = cmd.Pos.X, obj.Y = cmd.Pos.Y;
-  obj.FX = cmd.Pos.X, obj.FY = cmd.Pos.Y;
   obj.StartTime = cmd.Time;
   d.surfaces_.GetSurfaceSize(cmd.FileName, obj.Width, obj.Height);
   if (!cmd.AnimeFiles.empty()) {
@@ -324,13 +316,7 @@ void TDialog::TImpl::CreatePicture(TDialog& d, const TDialogList& cmd, std::int6
 }
 
 void TDialog::TImpl::CreateEffect(TDialog& d, const TDialogList& cmd, std::int64_t now) {
-  TDialogObject obj;
-  obj.Kind = okEffect;
-  obj.ID = cmd.ID;
-  obj.FileName = cmd.FileName;
-  obj.X = cmd.Pos.X, obj.Y = cmd.Pos.Y;
-  obj.FX = cmd.Pos.X, obj.FY = cmd.Pos.Y;
-  obj.Visible = cmd.Visible;
+  TDialogObject obj = NewObject(okEffect, cmd.ID, cmd.FileName, cmd.Pos, 0, cmd.Visible);
   obj.StartTime = cmd.Time;
   d.Objects.push_back(std::move(obj));
   const std::string list = cmd.FileName + "List";
@@ -414,16 +400,7 @@ void TDialog::TImpl::DeleteBump(TDialog& d, const TDialogList& cmd) {
 void TDialog::TImpl::ChangeInterfaceObject(TDialog& d, const TDialogList& cmd, int index, std::int64_t now) {
   int obj = FindObject(d, cmd.InterfaceObject);
   if (obj < 0) {
-    TDialogObject o;
-    o.Kind = okWidget;
-    o.ID = cmd.InterfaceObject;
-    o.FileName = cmd.FileName;
-    o.X = cmd.Pos.X, o.Y = cmd.Pos.Y;
-    o.FX = cmd.Pos.X, o.FY = cmd.Pos.Y;
-    o.Alpha = cmd.Alpha;
-    o.FAlpha = cmd.Alpha;
-    o.Visible = cmd.Visible;
-    d.Objects.push_back(std::move(o));
+    d.Objects.push_back(NewObject(okWidget, cmd.InterfaceObject, cmd.FileName, cmd.Pos, cmd.Alpha, cmd.Visible));
     obj = static_cast<int>(d.Objects.size()) - 1;
   }
   ChangePicture(d, obj, index, now);
