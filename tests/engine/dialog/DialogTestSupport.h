@@ -59,17 +59,9 @@ inline std::string SceneInterface() {
 inline const char* kSceneSounds =
     "<Sounds><Step VerCount=\"3\">Step.wav</Step><DoorOpen>Door.wav</DoorOpen></Sounds>";
 
-struct SceneRig {
+struct SceneRig : UiRig {
   SceneRig() {
-    graphic = std::make_shared<FakeGraphic>();
-    fonts.Renderer = graphic;
-    AddTestFont(fonts);
-    ui.Renderer = graphic;
-    ui.FontEngine = &fonts;
-    ui.Owner = &handlers;
-    TKavMemoryStream stream;
-    stream.Bytes = SceneInterface();
-    EXPECT_TRUE(ui.LoadFromStream(stream));
+    EXPECT_TRUE(Load(SceneInterface()));
     ui.ShowModal("WGame");
     surfaces.CreateSurface("MemorySurface", 800, 600, "", false, 0);
     for (const char* name : {"Step1.wav", "Step2.wav", "Step3.wav", "Door.wav", "Title.wav", "Map.wav", "Agency.wav"})
@@ -129,10 +121,6 @@ struct SceneRig {
   MarkedLog log{folder.PathOf("log.txt")};
   platform::FakeClock clock;
   platform::ScopedClock scoped{clock};
-  std::shared_ptr<FakeGraphic> graphic;
-  TKavFontEngine fonts;
-  TKavHandlerTable handlers;
-  TKavInterfaceEngine ui;
   TKavSurfaceEngine surfaces;
   TKavSound sound;
   FakeDialogHost host{&surfaces};
